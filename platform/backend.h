@@ -1,0 +1,66 @@
+// The seam between the platform's common code (graphics state, driver files,
+// type-ahead buffer, exits) and its back ends: memory/ (headless, always
+// built) and sdl/ (a real window). A program links exactly one back end,
+// which defines every Backend* function below.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/system.h"
+
+// One row of the adapter detection table.
+struct AdapterMode {
+    const char* name;       // setting name: cga, mcga, ega, ega64, egamono, herc, vga, pc3270
+    std::int16_t driver;    // driver number DetectGraph reports
+    std::int16_t mode;      // its highest-resolution graphics mode
+    const char* driverFile; // CGA.BGI, EGAVGA.BGI, HERC.BGI, PC3270.BGI
+    std::int16_t maxX, maxY;
+    std::uint8_t highestColour; // 1, 3 or 15
+};
+inline constexpr int AdapterCount = 8;
+extern const AdapterMode AdapterTable[AdapterCount];
+// The table row named `name`, or -1.
+int FindAdapter(std::string_view name);
+
+inline constexpr int ScreenMaxWidth = 720;
+inline constexpr int ScreenMaxHeight = 480;
+
+// The graphics screen as the common code keeps it. `pixels` holds each
+// pixel's colour index as the driver stores it (the low bits the mode keeps).
+struct Screen {
+    const AdapterMode* adapter = nullptr; // the mode entered, or null
+    bool graphics = false;                // graphics mode entered
+    std::uint32_t palette[16] = {};       // 0x00RRGGBB of each index
+    std::uint8_t pixels[ScreenMaxHeight][ScreenMaxWidth] = {};
+};
+extern Screen TheScreen;
+
+// --- provided by the common code, for the back ends ---
+
+// Adds a keystroke to the 15-key type-ahead buffer; false (key dropped) when
+// it is full. An extended key has character 0 and its PC scan code.
+bool PushKey(std::uint8_t character, std::uint8_t scan);
+// Ctrl-Break: sets the break flag and leaves the character 0, scan code 0
+// keystroke in the buffer. Call it on the main thread.
+void SignalBreak();
+
+// --- provided by each back end ---
+
+// The adapter a display presents itself as (index in AdapterTable), or -1
+// when no display can be opened.
+int BackendDetectAdapter();
+// Opens the graphics screen for TheScreen.adapter; false when it cannot.
+bool BackendOpenGraphics();
+// The screen changed at (x, y), or was cleared whole.
+void BackendPixelChanged(int x, int y);
+void BackendScreenCleared();
+// Called by the keyboard test: bring waiting keystrokes into the buffer.
+void BackendPollKeyboard();
+// Text mode: closes the graphics screen.
+void BackendCloseGraphics();
+void BackendWriteText(std::string_view text);
+// Ends the process (after the common code ran the exit procedures).
+[[noreturn]] void BackendExit(int code);
+TimeOfDay BackendTimeOfDay();
+std::uint16_t BackendCoprocessorWord();
