@@ -1,0 +1,75 @@
+// The coprocessor build's helpers on the extended type. The control word in
+// force is 0x0372: every operation rounds to nearest with ties to even, and
+// invalid operation, division by zero and overflow are fatal.
+#include "arith/coprocessor.h"
+
+#include "arith/fatal.h"
+#include "arith/generator.h"
+
+namespace coprocessor {
+
+namespace {
+
+// NearestInt32 with the failing place given by the caller.
+std::int32_t NearestInt32At(Real v, const void* location) {
+    unsigned flags = 0;
+    const std::int32_t n = ExtendedToInt32(v, flags);
+    if ((flags & ExtendedInvalid) != 0) RunError(207, location);
+    return n;
+}
+
+} // namespace
+
+Real Const(std::int32_t n) {
+    return ExtendedFromInt32(n);
+}
+
+Real IntReal(std::int32_t n) {
+    return ExtendedFromInt32(n);
+}
+
+Real Abs(Real6 v) {
+    return ExtendedAbs(ToExtended(v));
+}
+
+Real Abs(Real v) {
+    return ExtendedAbs(v);
+}
+
+Real SquareRoot(Real v) {
+    unsigned flags = 0;
+    const Real root = ExtendedSqrt(v, flags);
+    if ((flags & ExtendedInvalid) != 0) RunError(207, SCATTER_CALLER());
+    return root;
+}
+
+Real WholePart(Real v) {
+    // Rounding toward zero with every exception masked: nothing is reported.
+    unsigned flags = 0;
+    return ExtendedRoundToIntTowardZero(v, flags);
+}
+
+std::int32_t NearestInt32(Real v) {
+    return NearestInt32At(v, SCATTER_CALLER());
+}
+
+std::int32_t NearestInt32(Real6 v) {
+    return NearestInt32At(ToExtended(v), SCATTER_CALLER());
+}
+
+Real NextUnitReal() {
+    // |S'| of the signed reading fits 32 bits unsigned: 2^31 for S = 2^31.
+    const std::uint32_t s = StepGenerator();
+    const std::uint32_t magnitude = (s >> 31) != 0 ? 0u - s : s;
+    if (magnitude == 0) return ExtendedFromInt32(0);
+    const int shift = __builtin_clz(magnitude);
+    // magnitude * 2^-31: its top bit is 2^(-shift), so the exponent is -shift.
+    return Extended{std::uint64_t{magnitude} << (32 + shift),
+                    static_cast<std::uint16_t>(16383 - shift)};
+}
+
+bool CoprocessorAnswered(std::uint16_t storedControlWord) {
+    return (storedControlWord & 0x0F3F) == 0x033F;
+}
+
+} // namespace coprocessor

@@ -1,0 +1,53 @@
+// Helpers of the extended-type suites: values written as their 20 hex digits
+// (sign and exponent, then the significand), and flags printed in hex.
+#pragma once
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "arith/extended.h"
+
+// The value of sign-and-exponent word `se` and significand `s`.
+inline Extended X(std::uint16_t se, std::uint64_t s) {
+    return Extended{s, se};
+}
+
+// "3FFF8000000000000000" for 1.
+inline std::string Hex(Extended v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04X%016" PRIX64, v.signExponent, v.significand);
+    return text;
+}
+
+inline std::string FlagsHex(unsigned flags) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", flags);
+    return text;
+}
+
+// Reads 20 hex digits; false when `text` is not of that form.
+inline bool ParseExtended(const std::string& text, Extended& v) {
+    if (text.size() != 20) return false;
+    unsigned se = 0;
+    std::uint64_t s = 0;
+    for (std::size_t i = 0; i < 20; ++i) {
+        const char c = text[i];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else
+            return false;
+        if (i < 4)
+            se = se * 16 + digit;
+        else
+            s = s * 16 + digit;
+    }
+    v = X(static_cast<std::uint16_t>(se), s);
+    return true;
+}
