@@ -1,0 +1,33 @@
+// The display's settings, read from the environment at start-up: the window
+// size, the pace, the adapter the display presents itself as, and a fixed
+// time of day. No SDL types here: the parsers are plain text functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+struct DisplaySettings {
+    int windowWidth = 0; // 0: full screen on the desktop
+    int windowHeight = 0;
+    std::uint32_t pace = 5000; // points per second; 0: as fast as the machine runs
+    int adapter = -1;          // AdapterTable index; -1: VGA
+    bool clockFixed = false;
+    TimeOfDay clock = {};
+};
+
+inline constexpr std::uint32_t DefaultPace = 5000;
+inline constexpr int LargestWindowSide = 16384;
+
+// Parses "WIDTHxHEIGHT" (each 1..LargestWindowSide) into width and height;
+// an error text, empty on success.
+std::string ParseWindowSetting(std::string_view text, int& width, int& height);
+// Parses a positive number of points per second, or "max" (gives 0); an
+// error text, empty on success.
+std::string ParsePaceSetting(std::string_view text, std::uint32_t& pace);
+// Reads SCATTER_WINDOW, SCATTER_PACE, SCATTER_ADAPTER and SCATTER_CLOCK from
+// the environment into `settings`; the first setting's error text, empty
+// when all are valid or absent.
+std::string ReadDisplaySettings(DisplaySettings& settings);
