@@ -2,7 +2,6 @@
 // (sign and exponent, then the significand), and flags printed in hex.
 #pragma once
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,14 +9,18 @@
 #include "arith/extended.h"
 
 // The value of sign-and-exponent word `se` and significand `s`.
-inline Extended X(std::uint16_t se, std::uint64_t s) {
+constexpr Extended X(std::uint16_t se, std::uint64_t s) {
     return Extended{s, se};
 }
 
 // "3FFF8000000000000000" for 1.
-inline std::string Hex(Extended v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%04X%016" PRIX64, v.signExponent, v.significand);
+inline std::string Hex(const Extended& v) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text(20, '0');
+    for (int i = 0; i < 4; ++i)
+        text[static_cast<std::size_t>(3 - i)] = kDigits[(v.signExponent >> (4 * i)) & 15];
+    for (int i = 0; i < 16; ++i)
+        text[static_cast<std::size_t>(19 - i)] = kDigits[(v.significand >> (4 * i)) & 15];
     return text;
 }
 
