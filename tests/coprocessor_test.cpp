@@ -37,7 +37,9 @@ TEST(CoprocessorConversions, RoundTripKeepsEveryReal6) {
     for (int i = 0; i < 1000000; ++i) {
         const Real6 v = RandomReal6(rng, RandomExponent(rng, 1, 255));
         const Real6 back = ToReal6(ToExtended(v));
-        if (!(back == v)) ASSERT_EQ(Hex(back), Hex(v)) << Hex(ToExtended(v));
+        if (!(back == v)) {
+            ASSERT_EQ(Hex(back), Hex(v)) << Hex(ToExtended(v));
+        }
     }
     EXPECT_EQ(Hex(ToReal6(ToExtended(Real6Zero))), Hex(Real6Zero));
 }
