@@ -1,15 +1,14 @@
-// Real6 arithmetic on the value's six bytes held in a 64-bit word: bits 0..7
-// the exponent byte, bits 8..46 the fraction, bit 47 the sign, bits 48..63
-// zero. The operations of real6.cpp and the software build's helpers share
-// these inline forms, so that an iteration like the square root's runs
-// without packing and unpacking bytes at every step.
+// The Real6 operations, inline: real6.h includes this file at its end. They
+// work on the value's six bytes held in a 64-bit word: bits 0..7 the
+// exponent byte, bits 8..46 the fraction, bit 47 the sign, bits 48..63 zero.
+// The forms are branch-free where the operands' signs and sizes decide, since
+// orbit values make those branches unpredictable.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "arith/fatal.h"
 #include "arith/real6.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -22,11 +21,14 @@ inline constexpr std::uint64_t Real6SignBit = std::uint64_t{1} << 47;
 inline constexpr std::uint64_t Real6FractionMask = (std::uint64_t{1} << 39) - 1;
 inline constexpr std::uint64_t Real6HiddenBit = std::uint64_t{1} << 39;
 
-// The six bytes of v as a word.
+// The six bytes of v as a word (read in two parts, which compilers turn into
+// far better code than one six-byte copy).
 inline std::uint64_t Real6Word(Real6 v) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, v.bytes, sizeof v.bytes);
-    return w;
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, v.bytes, 4);
+    std::memcpy(&high, v.bytes + 4, 2);
+    return low | (std::uint64_t{high} << 32);
 }
 
 // The Real6 whose bytes are the low six bytes of w.
@@ -37,85 +39,83 @@ inline Real6 Real6FromWord(std::uint64_t w) {
 }
 
 // The exponent byte of a word.
-inline unsigned WordExponent(std::uint64_t w) { return static_cast<unsigned>(w & 0xFF); }
+inline unsigned Real6WordExponent(std::uint64_t w) {
+    return static_cast<unsigned>(w & 0xFF);
+}
 
 // The 40-bit significand with the hidden bit (meaningless for zero).
-inline std::uint64_t WordSignificand(std::uint64_t w) {
+inline std::uint64_t Real6WordSignificand(std::uint64_t w) {
     return ((w >> 8) & Real6FractionMask) | Real6HiddenBit;
 }
 
 // The word of sign bit `sign` (0 or Real6SignBit), exponent 1..255 and a
 // significand with bit 39 set.
-inline std::uint64_t PackWord(std::uint64_t sign, unsigned exponent, std::uint64_t significand) {
+inline std::uint64_t Real6PackWord(std::uint64_t sign, unsigned exponent,
+                                   std::uint64_t significand) {
     return sign | ((significand & Real6FractionMask) << 8) | exponent;
 }
 
-// a + b as Real6Add defines it; overflow reports 205 at `where`.
-inline std::uint64_t AddWords(std::uint64_t a, std::uint64_t b, const void* where) {
-    const unsigned ea = WordExponent(a);
-    const unsigned eb = WordExponent(b);
+// a + b as Real6Add defines it.
+inline std::uint64_t Real6AddWords(std::uint64_t a, std::uint64_t b) {
+    const unsigned ea = Real6WordExponent(a);
+    const unsigned eb = Real6WordExponent(b);
     if (eb == 0) return a;
     if (ea == 0) return b;
     // G is the operand of greater exponent, b when they are equal.
     const bool aGreater = ea > eb;
     const std::uint64_t g = aGreater ? a : b;
     const std::uint64_t l = aGreater ? b : a;
-    unsigned exponent = aGreater ? ea : eb;
-    const unsigned shift = aGreater ? ea - eb : eb - ea;
-    if (shift >= 40) return g;
-    const std::uint64_t mg = WordSignificand(g);
-    const std::uint64_t ml = WordSignificand(l) >> shift;
-    std::uint64_t sign = g & Real6SignBit;
-    if (((a ^ b) & Real6SignBit) == 0) {
-        std::uint64_t m = mg + ml;
-        if (m >> 40) {
-            m >>= 1;
-            if (++exponent == 256) RunError(205, where);
-        }
-        return PackWord(sign, exponent, m);
-    }
-    std::uint64_t m = mg - ml;
-    if (mg < ml) { // only with equal exponents
-        m = ml - mg;
-        sign ^= Real6SignBit;
-    }
+    const unsigned eg = aGreater ? ea : eb;
+    // From 40 places apart on, L's shifted significand is 0 and the result is
+    // G itself; the shift is capped only to stay defined.
+    const unsigned apart = aGreater ? ea - eb : eb - ea;
+    const std::uint64_t ml = Real6WordSignificand(l) >> (apart < 63 ? apart : 63);
+    const std::uint64_t mg = Real6WordSignificand(g);
+    // The signed result in units of G's last place; a negative one (only
+    // with equal exponents) is negated and takes the other sign.
+    const bool differ = ((a ^ b) & Real6SignBit) != 0;
+    const auto sum = static_cast<std::int64_t>(differ ? mg - ml : mg + ml);
+    const std::uint64_t negative = static_cast<std::uint64_t>(sum >> 63);
+    const std::uint64_t m = (static_cast<std::uint64_t>(sum) ^ negative) - negative;
     if (m == 0) return 0;
-    const unsigned normalise = static_cast<unsigned>(std::countl_zero(m)) - 24;
-    if (exponent <= normalise) return 0;
-    return PackWord(sign, exponent - normalise, m << normalise);
+    // Normalise: bring the top bit to bit 39, from bit 40 (a carry, which
+    // drops the lowest bit) or from below (zeros come in).
+    const int lead = std::countl_zero(m);
+    const int exponent = static_cast<int>(eg) + 24 - lead;
+    if (exponent >= 256) Real6Fault(205);
+    if (exponent <= 0) return 0;
+    return Real6PackWord((g & Real6SignBit) ^ (negative & Real6SignBit),
+                         static_cast<unsigned>(exponent), (m << lead) >> 24);
 }
 
-// a * b as Real6Mul defines it; overflow reports 205 at `where`.
-inline std::uint64_t MulWords(std::uint64_t a, std::uint64_t b, const void* where) {
-    const unsigned ea = WordExponent(a);
-    const unsigned eb = WordExponent(b);
+// a * b as Real6Mul defines it.
+inline std::uint64_t Real6MulWords(std::uint64_t a, std::uint64_t b) {
+    const unsigned ea = Real6WordExponent(a);
+    const unsigned eb = Real6WordExponent(b);
     if (eb == 0 || ea == 0) return 0;
-    const unsigned t = ea + eb;
-    if (t >= 384) RunError(205, where);
-    if (t <= 128) return 0;
-    const Real6Product product = static_cast<Real6Product>(WordSignificand(a)) * WordSignificand(b);
-    std::uint64_t m;
-    unsigned exponent;
-    if (product >> 79) {
-        m = static_cast<std::uint64_t>(product >> 40);
-        exponent = t - 128;
-    } else {
-        m = static_cast<std::uint64_t>(product >> 39);
-        exponent = t - 129;
-    }
-    if (exponent == 0) return 0;
-    return PackWord((a ^ b) & Real6SignBit, exponent, m);
+    const int t = static_cast<int>(ea + eb);
+    if (t >= 384) Real6Fault(205);
+    // P / 2^39 has 40 or 41 bits; with 41 (P >= 2^79) one more is dropped
+    // and the exponent is one higher.
+    const Real6Product product =
+        static_cast<Real6Product>(Real6WordSignificand(a)) * Real6WordSignificand(b);
+    const auto high = static_cast<std::uint64_t>(product >> 39);
+    const auto top = static_cast<unsigned>(high >> 40);
+    const int exponent = t - 129 + static_cast<int>(top);
+    if (exponent <= 0) return 0;
+    return Real6PackWord((a ^ b) & Real6SignBit, static_cast<unsigned>(exponent), high >> top);
 }
 
-// floor(numerator * 2^scale / divisor) for 40-bit significands where the
-// quotient has exactly 40 bits. A double quotient gives an estimate within a
-// unit or two; the remainder, computed exactly modulo 2^64 (its true value is
-// far inside the signed range), corrects it.
-inline std::uint64_t QuotientOfSignificands(std::uint64_t numerator, std::uint64_t divisor,
-                                            unsigned scale) {
-    const double power = scale == 39 ? 0x1p39 : 0x1p40;
-    const double estimate = static_cast<double>(static_cast<std::int64_t>(numerator)) /
-                            static_cast<double>(static_cast<std::int64_t>(divisor)) * power;
+// floor(numerator * 2^scale / divisor) for 40-bit significands, scale 39 or
+// 40, where the quotient has exactly 40 bits. The double quotient is
+// correctly rounded, so its truncation is the exact quotient or one above; the
+// remainder, computed exactly modulo 2^64 (its true value is far inside the
+// signed range), corrects it. The estimate is not trusted either way.
+inline std::uint64_t Real6QuotientOfSignificands(std::uint64_t numerator, std::uint64_t divisor,
+                                                 unsigned scale) {
+    const auto scaled = static_cast<std::int64_t>(numerator << (scale - 39));
+    const double estimate = static_cast<double>(scaled) /
+                            static_cast<double>(static_cast<std::int64_t>(divisor)) * 0x1p39;
     std::uint64_t q = static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate));
     std::int64_t remainder = static_cast<std::int64_t>((numerator << scale) - q * divisor);
     const auto d = static_cast<std::int64_t>(divisor);
@@ -130,23 +130,72 @@ inline std::uint64_t QuotientOfSignificands(std::uint64_t numerator, std::uint64
     return q;
 }
 
-// a / b as Real6Div defines it; b = 0 reports 200 and overflow 205 at `where`.
-inline std::uint64_t DivWords(std::uint64_t a, std::uint64_t b, const void* where) {
-    const unsigned ea = WordExponent(a);
-    const unsigned eb = WordExponent(b);
-    if (eb == 0) RunError(200, where);
+// a / b as Real6Div defines it.
+inline std::uint64_t Real6DivWords(std::uint64_t a, std::uint64_t b) {
+    const unsigned ea = Real6WordExponent(a);
+    const unsigned eb = Real6WordExponent(b);
+    if (eb == 0) Real6Fault(200);
     if (ea == 0) return 0;
-    const int t = static_cast<int>(ea) - static_cast<int>(eb) + 128;
-    if (t >= 256) RunError(205, where);
-    if (t < 0) return 0;
-    const std::uint64_t ma = WordSignificand(a);
-    const std::uint64_t mb = WordSignificand(b);
-    unsigned exponent = static_cast<unsigned>(t);
-    unsigned scale = 40;
-    if (ma >= mb) {
-        scale = 39;
-        if (++exponent == 256) RunError(205, where);
-    }
-    if (exponent == 0) return 0;
-    return PackWord((a ^ b) & Real6SignBit, exponent, QuotientOfSignificands(ma, mb, scale));
+    const std::uint64_t ma = Real6WordSignificand(a);
+    const std::uint64_t mb = Real6WordSignificand(b);
+    // t = E(a) - E(b) + 128, one more when M(a) >= M(b); 256 and up overflow
+    // whichever way it is reached.
+    const unsigned notSmaller = ma >= mb ? 1 : 0;
+    const int exponent =
+        static_cast<int>(ea) - static_cast<int>(eb) + 128 + static_cast<int>(notSmaller);
+    if (exponent >= 256) Real6Fault(205);
+    if (exponent <= 0) return 0;
+    return Real6PackWord((a ^ b) & Real6SignBit, static_cast<unsigned>(exponent),
+                         Real6QuotientOfSignificands(ma, mb, 40 - notSmaller));
+}
+
+// A signed integer that orders values as Real6Compare does: the exponent and
+// then the fraction give the magnitude, and every exponent-0 value is zero.
+inline std::int64_t Real6OrderKey(std::uint64_t w) {
+    const std::uint64_t exponent = w & 0xFF;
+    const auto magnitude =
+        static_cast<std::int64_t>((exponent << 39) | ((w >> 8) & Real6FractionMask));
+    const std::int64_t key = (w & Real6SignBit) ? -magnitude : magnitude;
+    return exponent == 0 ? 0 : key;
+}
+
+inline Real6 Real6Add(Real6 a, Real6 b) {
+    return Real6FromWord(Real6AddWords(Real6Word(a), Real6Word(b)));
+}
+
+inline Real6 Real6Sub(Real6 a, Real6 b) {
+    return Real6FromWord(Real6AddWords(Real6Word(a), Real6Word(b) ^ Real6SignBit));
+}
+
+inline Real6 Real6Mul(Real6 a, Real6 b) {
+    return Real6FromWord(Real6MulWords(Real6Word(a), Real6Word(b)));
+}
+
+inline Real6 Real6Div(Real6 a, Real6 b) {
+    return Real6FromWord(Real6DivWords(Real6Word(a), Real6Word(b)));
+}
+
+inline int Real6Compare(Real6 a, Real6 b) {
+    const std::int64_t ka = Real6OrderKey(Real6Word(a));
+    const std::int64_t kb = Real6OrderKey(Real6Word(b));
+    return (ka > kb) - (ka < kb);
+}
+
+inline Real6 Real6Abs(Real6 v) {
+    v.bytes[5] &= 0x7F;
+    return v;
+}
+
+inline Real6 Real6FromInt32(std::int32_t n) {
+    if (n == 0) return Real6Zero;
+    // The magnitude of -2^31 is taken in 64 bits, where it fits.
+    const std::uint64_t magnitude =
+        n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    const unsigned shift = static_cast<unsigned>(std::countl_zero(magnitude)) - 24;
+    return Real6FromWord(Real6PackWord(n < 0 ? Real6SignBit : 0, 168 - shift, magnitude << shift));
+}
+
+inline std::int16_t Sgn(Real6 v) {
+    if (v.bytes[0] == 0) return 0;
+    return (v.bytes[5] & 0x80) ? -1 : 1;
 }

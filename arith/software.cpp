@@ -2,49 +2,143 @@
 #include "arith/software.h"
 
 #include <bit>
+#include <cmath>
 
 #include "arith/fatal.h"
 #include "arith/generator.h"
-#include "arith/real6_word.h"
+#include "arith/real6.h"
 
 namespace software {
 
-Real Const(std::int32_t n) { return Real6FromInt32(n); }
+Real Const(std::int32_t n) {
+    return Real6FromInt32(n);
+}
 
-Real IntReal(std::int32_t n) { return Real6FromInt32(n); }
+Real IntReal(std::int32_t n) {
+    return Real6FromInt32(n);
+}
 
-Real Abs(Real6 v) { return Real6Abs(v); }
+Real Abs(Real6 v) {
+    return Real6Abs(v);
+}
 
 // The exponent byte of a - b for positive non-zero a and b, as Real6Sub
 // would produce it; the iteration below looks at nothing else of the step.
 static unsigned DifferenceExponent(std::uint64_t a, std::uint64_t b) {
-    return WordExponent(AddWords(a, b ^ Real6SignBit, nullptr));
+    return Real6WordExponent(Real6AddWords(a, b ^ Real6SignBit));
 }
 
-Real SquareRoot(Real v) {
-    const std::uint64_t w = Real6Word(v);
-    const unsigned exponent = WordExponent(w);
-    if (exponent == 0) return v;
-    if (w & Real6SignBit) RunError(207, SCATTER_CALLER());
-    // E0 = 128 + floor((E - 128) / 2): the shift of a negative number floors.
-    const unsigned e0 = static_cast<unsigned>(128 + ((static_cast<int>(exponent) - 128) >> 1));
-    const unsigned threshold = e0 - 20;
-    std::uint64_t y = (w & ~std::uint64_t{0xFF}) | e0;
+// The iteration on Real6 words from the estimate y; the exact and general
+// form, which the fast form below falls back on.
+static std::uint64_t HeronFromEstimate(std::uint64_t v, std::uint64_t y, unsigned threshold) {
     // Positive non-zero operands of these sizes cannot overflow or divide by
     // zero, so no operation here reports a place.
     for (;;) {
         // The sum's exponent byte is at least 2, so halving it leaves it
         // non-zero and borrows nothing from the fraction.
-        const std::uint64_t s = AddWords(DivWords(w, y, nullptr), y, nullptr) - 1;
+        const std::uint64_t s = Real6AddWords(Real6DivWords(v, y), y) - 1;
         const unsigned stepExponent = DifferenceExponent(s, y);
         y = s;
-        if (stepExponent < threshold) return Real6FromWord(y);
+        if (stepExponent < threshold) return y;
     }
+}
+
+// The fast form runs the same iteration on doubles, which hold every Real6
+// value exactly: a positive Real6 with exponent byte E is the double of
+// unbiased exponent E - 129 whose 52-bit mantissa has the 39 fraction bits on
+// top and 13 zero bits below.
+constexpr std::uint64_t Below40Bits = (std::uint64_t{1} << 13) - 1;
+constexpr std::uint64_t DoubleExponentUnit = std::uint64_t{1} << 52;
+
+static std::uint64_t DoubleBitsOfWord(std::uint64_t w) {
+    return (std::uint64_t{Real6WordExponent(w) + 1023 - 129} << 52) |
+           (((w >> 8) & Real6FractionMask) << 13);
+}
+
+static std::uint64_t WordOfDoubleBits(std::uint64_t bits) {
+    const auto exponent = static_cast<unsigned>((bits >> 52) - 1023 + 129);
+    return (((bits >> 13) & Real6FractionMask) << 8) | exponent;
+}
+
+// The 40-bit significand of a double that holds a Real6 value.
+static std::uint64_t SignificandOfBits(std::uint64_t bits) {
+    return ((bits >> 13) & Real6FractionMask) | Real6HiddenBit;
+}
+
+static double FromBits(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
+static std::uint64_t ToBits(double d) {
+    return std::bit_cast<std::uint64_t>(d);
+}
+
+Real SquareRoot(Real v) {
+    const std::uint64_t w = Real6Word(v);
+    const unsigned exponent = Real6WordExponent(w);
+    if (exponent == 0) return v;
+    if (w & Real6SignBit) RunError(207, SCATTER_CALLER());
+    // E0 = 128 + floor((E - 128) / 2): the shift of a negative number floors.
+    const unsigned e0 = static_cast<unsigned>(128 + ((static_cast<int>(exponent) - 128) >> 1));
+    const unsigned threshold = e0 - 20;
+    const std::uint64_t estimate = (w & ~std::uint64_t{0xFF}) | e0;
+
+    // A step's exponent byte is below the threshold exactly when the step is
+    // below 2^(threshold - 129) in magnitude.
+    const double stepLimit = FromBits(std::uint64_t{threshold + 1023 - 129} << 52);
+    const std::uint64_t vBits = DoubleBitsOfWord(w);
+    const double vd = FromBits(vBits);
+    const std::uint64_t mv = SignificandOfBits(vBits);
+    std::uint64_t yBits = DoubleBitsOfWord(estimate);
+    // The first estimate has v's fraction, so the first quotient v / y is
+    // exactly 2^(E - E0).
+    std::uint64_t qBits = std::uint64_t{exponent + 1023 - e0} << 52;
+    for (;;) {
+        // s = (q + y) / 2 truncated to 40 bits: the sum of two 40-bit values
+        // at most 12 binary places apart is exact in a double, and of equal
+        // signs Real6Add is the exact sum truncated.
+        const std::uint64_t qExponent = qBits >> 52, yExponent = yBits >> 52;
+        if (qExponent > yExponent + 12 || yExponent > qExponent + 12) break;
+        const double sum = FromBits(qBits) + FromBits(yBits);
+        const std::uint64_t sBits = (ToBits(sum) & ~Below40Bits) - DoubleExponentUnit;
+
+        // The step s - y as Real6Sub makes it: the operand of smaller
+        // exponent loses its bits below the other's last place first.
+        const std::uint64_t sExponent = sBits >> 52;
+        const bool sGreater = sExponent > yExponent;
+        const std::uint64_t apart = sGreater ? sExponent - yExponent : yExponent - sExponent;
+        if (apart > 12) break;
+        const std::uint64_t greater = sGreater ? sBits : yBits;
+        const std::uint64_t dropped = (std::uint64_t{1} << (13 + apart)) - 1;
+        const std::uint64_t lesser = (sGreater ? yBits : sBits) & ~dropped;
+        yBits = sBits;
+        if (std::fabs(FromBits(greater) - FromBits(lesser)) < stepLimit)
+            return Real6FromWord(WordOfDoubleBits(yBits));
+
+        // q = v / y truncated to 40 bits. The double quotient is correctly
+        // rounded, so truncating it gives the exact truncated quotient or one
+        // unit above it; the exact remainder, taken modulo 2^64 (its true
+        // value is below 2^41 in magnitude), tells which.
+        qBits = ToBits(vd / FromBits(yBits)) & ~Below40Bits;
+        const int scale = static_cast<int>(vBits >> 52) - static_cast<int>(qBits >> 52) -
+                          static_cast<int>(yBits >> 52) + 1023 + 39;
+        if (scale != 39 && scale != 40) break;
+        const std::uint64_t my = SignificandOfBits(yBits);
+        const auto remainder =
+            static_cast<std::int64_t>((mv << scale) - SignificandOfBits(qBits) * my);
+        if (remainder < 0) {
+            if (remainder + static_cast<std::int64_t>(my) < 0) break;
+            qBits -= Below40Bits + 1; // one unit less, into the binade below if need be
+        } else if (remainder >= static_cast<std::int64_t>(my)) {
+            break;
+        }
+    }
+    // Operands too far apart for the fast form: go on exactly from y.
+    return Real6FromWord(HeronFromEstimate(w, WordOfDoubleBits(yBits), threshold));
 }
 
 Real WholePart(Real v) {
     const std::uint64_t w = Real6Word(v);
-    const unsigned exponent = WordExponent(w);
+    const unsigned exponent = Real6WordExponent(w);
     if (exponent >= 168) return v;
     if (exponent <= 128) return Real6Zero;
     // 168 - E of the significand's bits lie below the radix point; all of
@@ -55,11 +149,11 @@ Real WholePart(Real v) {
 
 std::int32_t NearestInt32(Real v) {
     const std::uint64_t w = Real6Word(v);
-    const unsigned exponent = WordExponent(w);
+    const unsigned exponent = Real6WordExponent(w);
     if (exponent > 159) RunError(207, SCATTER_CALLER());
     if (exponent < 128) return 0;
     const unsigned fractionBits = 168 - exponent; // 9..40
-    const std::uint64_t m = WordSignificand(w);
+    const std::uint64_t m = Real6WordSignificand(w);
     const std::uint64_t q = (m >> fractionBits) + ((m >> (fractionBits - 1)) & 1);
     if (q >= (std::uint64_t{1} << 31)) RunError(207, SCATTER_CALLER());
     const auto magnitude = static_cast<std::int32_t>(q);
@@ -71,7 +165,7 @@ Real NextUnitReal() {
     if (s == 0) return Real6Zero;
     // S * 2^-32: S normalised to 40 bits, the exponent lowered by 32.
     const unsigned shift = static_cast<unsigned>(std::countl_zero(s)) - 24;
-    return Real6FromWord(PackWord(0, 168 - 32 - shift, s << shift));
+    return Real6FromWord(Real6PackWord(0, 168 - 32 - shift, s << shift));
 }
 
 } // namespace software

@@ -14,7 +14,8 @@ namespace {
 std::uint32_t Predecessor(std::uint32_t next) {
     const std::uint32_t a = 134775813u;
     std::uint32_t inverse = a;
-    for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - a * inverse;
     return (next - 1u) * inverse;
 }
 
@@ -37,7 +38,8 @@ TEST(Generator, ClockSeedAndItsSequence) {
         EXPECT_NEAR(ToDouble(r), step.r, 1e-10);
     }
     SeedFromClock(13, 45, 30, 25);
-    for (const auto& step : sequence) EXPECT_EQ(StepGenerator(), step.s);
+    for (const auto& step : sequence)
+        EXPECT_EQ(StepGenerator(), step.s);
 }
 
 TEST(Generator, UnitRealAtTheEndsOfTheState) {
@@ -45,8 +47,8 @@ TEST(Generator, UnitRealAtTheEndsOfTheState) {
         std::uint32_t s;
         Real6 r;
     } table[] = {
-        {1u, R6(0x61, 0, 0, 0, 0, 0)},                      // 2^-32
-        {0x80000000u, R6(0x80, 0, 0, 0, 0, 0)},             // 0.5
+        {1u, R6(0x61, 0, 0, 0, 0, 0)},                         // 2^-32
+        {0x80000000u, R6(0x80, 0, 0, 0, 0, 0)},                // 0.5
         {0xFFFFFFFFu, R6(0x80, 0x00, 0xFF, 0xFF, 0xFF, 0x7F)}, // 1 - 2^-32
         {0u, Real6Zero},
     };

@@ -179,10 +179,20 @@ TEST(Real6Operations, LimitsOfMultiplyAndDivide) {
 
 TEST(Real6Operations, CompareOrdersValues) {
     const Real6 ordered[] = {
-        Real6Sub(Real6Zero, Largest), Real6FromInt32(-100), Real6FromInt32(-3), MinusOne,
-        MakeReal6(true, 1, 0),        Real6Zero,            Smallest,           MakeReal6(false, 1, 1),
-        R6(0x80, 0, 0, 0, 0, 0),      One,                  R6(0x81, 1, 0, 0, 0, 0),
-        R6(0x81, 0, 0, 0, 0, 1),      Real6FromInt32(2),    Largest,
+        Real6Sub(Real6Zero, Largest),
+        Real6FromInt32(-100),
+        Real6FromInt32(-3),
+        MinusOne,
+        MakeReal6(true, 1, 0),
+        Real6Zero,
+        Smallest,
+        MakeReal6(false, 1, 1),
+        R6(0x80, 0, 0, 0, 0, 0),
+        One,
+        R6(0x81, 1, 0, 0, 0, 0),
+        R6(0x81, 0, 0, 0, 0, 1),
+        Real6FromInt32(2),
+        Largest,
     };
     const int n = static_cast<int>(std::size(ordered));
     for (int i = 0; i < n; ++i)
@@ -217,7 +227,8 @@ struct Fields {
 
 Fields FieldsOf(Real6 v) {
     std::uint64_t fraction = 0;
-    for (int i = 4; i >= 0; --i) fraction = (fraction << 8) | v.bytes[1 + i];
+    for (int i = 4; i >= 0; --i)
+        fraction = (fraction << 8) | v.bytes[1 + i];
     fraction &= (std::uint64_t{1} << 39) - 1;
     return {(v.bytes[5] & 0x80) != 0, v.bytes[0], fraction | (std::uint64_t{1} << 39)};
 }
@@ -309,7 +320,8 @@ void CheckRandom(const char* name, Op op, Ref reference, Source source, int coun
 // range; and next to the top and bottom of the range.
 std::pair<unsigned, unsigned> AddExponents(std::mt19937_64& rng) {
     switch (rng() % 4) {
-    case 0: return {RandomExponent(rng, 1, 255), RandomExponent(rng, 1, 255)};
+    case 0:
+        return {RandomExponent(rng, 1, 255), RandomExponent(rng, 1, 255)};
     case 1: {
         const unsigned e = RandomExponent(rng, 1, 255);
         return {e, e};
@@ -329,9 +341,12 @@ std::pair<unsigned, unsigned> AddExponents(std::mt19937_64& rng) {
 std::pair<unsigned, unsigned> MulExponents(std::mt19937_64& rng) {
     const unsigned ea = RandomExponent(rng, 1, 255);
     switch (rng() % 3) {
-    case 0: return {ea, RandomExponent(rng, 1, 255)};
-    case 1: return {ea, RandomExponent(rng, 126 - static_cast<int>(ea), 132 - static_cast<int>(ea))};
-    default: return {ea, RandomExponent(rng, 381 - static_cast<int>(ea), 386 - static_cast<int>(ea))};
+    case 0:
+        return {ea, RandomExponent(rng, 1, 255)};
+    case 1:
+        return {ea, RandomExponent(rng, 126 - static_cast<int>(ea), 132 - static_cast<int>(ea))};
+    default:
+        return {ea, RandomExponent(rng, 381 - static_cast<int>(ea), 386 - static_cast<int>(ea))};
     }
 }
 
@@ -339,10 +354,14 @@ std::pair<unsigned, unsigned> MulExponents(std::mt19937_64& rng) {
 std::pair<unsigned, unsigned> DivExponents(std::mt19937_64& rng) {
     const unsigned ea = RandomExponent(rng, 1, 255);
     switch (rng() % 4) {
-    case 0: return {ea, RandomExponent(rng, 1, 255)};
-    case 1: return {ea, RandomExponent(rng, static_cast<int>(ea) + 125, static_cast<int>(ea) + 131)};
-    case 2: return {ea, RandomExponent(rng, static_cast<int>(ea) - 131, static_cast<int>(ea) - 125)};
-    default: return {ea, RandomExponent(rng, static_cast<int>(ea) - 2, static_cast<int>(ea) + 2)};
+    case 0:
+        return {ea, RandomExponent(rng, 1, 255)};
+    case 1:
+        return {ea, RandomExponent(rng, static_cast<int>(ea) + 125, static_cast<int>(ea) + 131)};
+    case 2:
+        return {ea, RandomExponent(rng, static_cast<int>(ea) - 131, static_cast<int>(ea) - 125)};
+    default:
+        return {ea, RandomExponent(rng, static_cast<int>(ea) - 2, static_cast<int>(ea) + 2)};
     }
 }
 

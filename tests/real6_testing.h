@@ -11,8 +11,8 @@
 #include "arith/real6.h"
 
 // The value whose bytes 0 to 5 are given, in that order.
-inline Real6 R6(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
-                std::uint8_t b4, std::uint8_t b5) {
+inline Real6 R6(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
+                std::uint8_t b5) {
     return Real6{{b0, b1, b2, b3, b4, b5}};
 }
 
@@ -39,7 +39,8 @@ inline Real6 MakeReal6(bool negative, unsigned exponent, std::uint64_t significa
 inline double ToDouble(Real6 v) {
     if (v.bytes[0] == 0) return 0.0;
     std::uint64_t fraction = 0;
-    for (int i = 4; i >= 0; --i) fraction = (fraction << 8) | v.bytes[1 + i];
+    for (int i = 4; i >= 0; --i)
+        fraction = (fraction << 8) | v.bytes[1 + i];
     fraction &= (std::uint64_t{1} << 39) - 1;
     const double magnitude =
         std::ldexp(static_cast<double>(fraction | (std::uint64_t{1} << 39)), v.bytes[0] - 168);
@@ -51,11 +52,16 @@ inline double ToDouble(Real6 v) {
 inline std::uint64_t RandomFraction(std::mt19937_64& rng) {
     const std::uint64_t mask = (std::uint64_t{1} << 39) - 1;
     switch (rng() % 8) {
-    case 0: return mask;
-    case 1: return 0;
-    case 2: return std::uint64_t{1} << (rng() % 39);
-    case 3: return mask - (rng() % 4);
-    default: return rng() & mask;
+    case 0:
+        return mask;
+    case 1:
+        return 0;
+    case 2:
+        return std::uint64_t{1} << (rng() % 39);
+    case 3:
+        return mask - (rng() % 4);
+    default:
+        return rng() & mask;
     }
 }
 

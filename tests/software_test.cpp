@@ -60,7 +60,7 @@ TEST(SoftwareSquareRoot, WorkedValues) {
         {Real6FromInt32(9), Real6FromInt32(3)},
         {Real6FromInt32(100), Real6FromInt32(10)},
         {Real6FromInt32(1), Real6FromInt32(1)},
-        {R6(0x7F, 0, 0, 0, 0, 0), Half},                 // 0.25
+        {R6(0x7F, 0, 0, 0, 0, 0), Half},                    // 0.25
         {R6(0x03, 0, 0, 0, 0, 0), R6(0x42, 0, 0, 0, 0, 0)}, // 2^-126
         {R6(0xFF, 0, 0, 0, 0, 0), R6(0xC0, 0, 0, 0, 0, 0)}, // 2^126
         {Real6Zero, Real6Zero},
@@ -101,9 +101,10 @@ Real6 HeronByOperations(Real6 v) {
 bool WithinOneUnit(Real6 y, Real6 v) {
     const auto fields = [](Real6 r) {
         std::uint64_t m = 0;
-        for (int i = 4; i >= 0; --i) m = (m << 8) | r.bytes[1 + i];
-        return std::pair{static_cast<int>(r.bytes[0]), (m & ((std::uint64_t{1} << 39) - 1)) |
-                                                           (std::uint64_t{1} << 39)};
+        for (int i = 4; i >= 0; --i)
+            m = (m << 8) | r.bytes[1 + i];
+        return std::pair{static_cast<int>(r.bytes[0]),
+                         (m & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39)};
     };
     const auto [ey, my] = fields(y);
     const auto [ev, mv] = fields(v);
@@ -192,9 +193,9 @@ TEST(SoftwareNearestInt32, HalvesGoAwayFromZero) {
     for (const auto& row : table)
         EXPECT_EQ(software::NearestInt32(row.v), row.n) << Hex(row.v);
 
-    for (const Real6 v : {justBelowLimit, Real6Sub(Real6Zero, justBelowLimit),
-                          Real6FromInt32(INT32_MIN), R6(0xA0, 0, 0, 0, 0, 0),
-                          R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)})
+    for (const Real6 v :
+         {justBelowLimit, Real6Sub(Real6Zero, justBelowLimit), Real6FromInt32(INT32_MIN),
+          R6(0xA0, 0, 0, 0, 0, 0), R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)})
         EXPECT_EQ(FaultOf([&] { software::NearestInt32(v); }), 207) << Hex(v);
 }
 
