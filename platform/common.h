@@ -1,0 +1,39 @@
+// What the platform's common code offers beyond the back-end seam: resetting
+// its state, observing the drawing calls, and where driver files are read.
+// Used by the headless back end, the renderers and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Every piece of common state back to its value at program load: graphics
+// uninitialised and the screen black, the type-ahead buffer empty and no
+// pending scan code or break, no exit procedures, an empty command line, the
+// driver folder the current directory and no observers.
+void PlatformReset();
+
+// Called on every PutPixel call made in graphics mode, with its arguments
+// exactly as passed (off-screen calls included), before the pixel is set.
+using PutPixelObserverFn = void (*)(std::int16_t x, std::int16_t y, std::uint16_t colour);
+extern PutPixelObserverFn PutPixelObserver;
+// Called by ClearDevice in graphics mode just before the screen is cleared.
+using ClearDeviceObserverFn = void (*)();
+extern ClearDeviceObserverFn ClearDeviceObserver;
+
+// The folder InitGraph reads driver files from when it is given the empty
+// path; empty means the current directory.
+extern std::string DriverFolder;
+
+// The largest driver file InitGraph accepts, in bytes.
+inline constexpr long DriverFileLimit = 15360;
+
+// GraphResult's failure statuses besides grNotDetected (-2).
+inline constexpr std::int16_t GraphNoDriverFile = -3; // no regular file of that name can be read
+inline constexpr std::int16_t GraphBadDriverFile =
+    -4; // too large, not read whole, or not the family's
+inline constexpr std::int16_t GraphNoSuchMode = -5; // the driver and mode numbers name no adapter
+inline constexpr std::int16_t GraphNoDisplay = -6;  // the back end could not open the screen
+
+// The parts of PlatformReset kept by the keyboard and graphics sources.
+void KeyboardReset();
+void GraphicsReset();

@@ -1,0 +1,85 @@
+// Start-up and exit: the command line, the exit procedures, the fatal-error
+// message and the plain services that go straight to the back end.
+#include "platform/system.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arith/fatal.h"
+#include "platform/backend.h"
+#include "platform/common.h"
+
+// The first byte of the executable's image, placed by the linker.
+extern "C" const char __executable_start[];
+
+namespace {
+
+std::string TheCommandLine;
+std::vector<void (*)()> ExitProcs;
+
+// Runs the exit procedures, last registered first; each is taken off the list
+// before it runs, so one that ends the program itself does not run twice.
+void RunExitProcs() {
+    while (!ExitProcs.empty()) {
+        void (*proc)() = ExitProcs.back();
+        ExitProcs.pop_back();
+        proc();
+    }
+}
+
+} // namespace
+
+void PlatformReset() {
+    TheCommandLine.clear();
+    ExitProcs.clear();
+    KeyboardReset();
+    GraphicsReset();
+}
+
+void PlatformStart(int argc, char** argv) {
+    TheCommandLine.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) TheCommandLine += ' ';
+        TheCommandLine += argv[i];
+    }
+}
+
+std::string_view CommandLine() {
+    return TheCommandLine;
+}
+
+void AddExitProc(void (*proc)()) {
+    ExitProcs.push_back(proc);
+}
+
+void Halt(int code) {
+    RunExitProcs();
+    BackendExit(code);
+}
+
+void RunError(std::uint8_t number, const void* location) {
+    RunExitProcs();
+    // The location as an offset into the executable, split into two 16-bit
+    // halves in place of a segment and an offset.
+    const auto offset =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(location) -
+                                   reinterpret_cast<std::uintptr_t>(__executable_start));
+    char text[48];
+    std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.\n", unsigned{number},
+                  unsigned{offset >> 16}, unsigned{offset & 0xFFFFu});
+    WriteText(text);
+    BackendExit(number);
+}
+
+void WriteText(std::string_view text) {
+    BackendWriteText(text);
+}
+
+TimeOfDay GetTimeOfDay() {
+    return BackendTimeOfDay();
+}
+
+std::uint16_t CoprocessorInitialWord() {
+    return BackendCoprocessorWord();
+}

@@ -1,0 +1,143 @@
+// Loading the display driver file from the current directory: what is
+// accepted and what leaves graphics uninitialised.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/common.h"
+#include "platform/graphics.h"
+#include "tests/platform_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test in a fresh temporary directory that is the current directory,
+// the driver files read from there with the empty path.
+class DriverFileTest : public PlatformTest {
+  protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        MemorySetDriverFolder("");
+        folder_ = fs::temp_directory_path() / ("scatter-drivers-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        fs::remove_all(folder_);
+        PlatformTest::TearDown();
+    }
+    // The generated driver file `name` copied here, under `as`.
+    static void Install(const char* name, const char* as) {
+        fs::copy_file(fs::path(SCATTER_DRIVER_DIR) / name, as);
+    }
+    static std::string Generated(const char* name) {
+        std::ifstream in(fs::path(SCATTER_DRIVER_DIR) / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void Write(const char* name, const std::string& content) {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+    // InitGraph on the adapter `adapter`: its status.
+    static std::int16_t Enter(const char* adapter = "vga") {
+        MemorySetAdapter(FindAdapter(adapter));
+        std::int16_t driver = 0, mode = 0;
+        DetectGraph(driver, mode);
+        InitGraph(driver, mode, "");
+        const std::int16_t status = GraphResult();
+        EXPECT_EQ(status == 0, TheScreen.graphics) << adapter;
+        EXPECT_EQ(status == 0, MemoryGraphicsOpen()) << adapter;
+        return status;
+    }
+
+    fs::path home_ = fs::current_path();
+    fs::path folder_;
+};
+
+TEST_F(DriverFileTest, GeneratedFilesServeTheirAdapters) {
+    for (const AdapterMode& row : AdapterTable) {
+        SetUp();
+        for (const char* file : {"CGA.BGI", "EGAVGA.BGI", "HERC.BGI", "PC3270.BGI"})
+            Install(file, file);
+        EXPECT_EQ(Enter(row.name), 0) << row.name;
+        EXPECT_EQ(GetMaxX(), row.maxX);
+        EXPECT_EQ(GetMaxY(), row.maxY);
+    }
+}
+
+TEST_F(DriverFileTest, MissingFileFails) {
+    Install("CGA.BGI", "CGA.BGI"); // another family's file does not help
+    EXPECT_EQ(Enter(), GraphNoDriverFile);
+}
+
+TEST_F(DriverFileTest, ReadOnlyFileWorks) {
+    Install("EGAVGA.BGI", "EGAVGA.BGI");
+    ASSERT_EQ(chmod("EGAVGA.BGI", 0444), 0);
+    EXPECT_EQ(Enter(), 0);
+}
+
+TEST_F(DriverFileTest, SizeLimitIs15360Bytes) {
+    const std::string driver = Generated("EGAVGA.BGI");
+    Write("EGAVGA.BGI", driver + std::string(DriverFileLimit - driver.size(), '\0'));
+    EXPECT_EQ(Enter(), 0);
+    SetUp();
+    Write("EGAVGA.BGI", driver + std::string(DriverFileLimit + 1 - driver.size(), '\0'));
+    EXPECT_EQ(Enter(), GraphBadDriverFile);
+}
+
+TEST_F(DriverFileTest, FileOfAnotherFamilyOrModeFails) {
+    const std::string egavga = Generated("EGAVGA.BGI");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = egavga;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string cases[] = {
+        Generated("CGA.BGI"), // another family's driver
+        Generated("HERC.BGI"),
+        replaced("mode 9 2 639 479 15\n", ""),                  // does not serve the mode
+        replaced("mode 9 2 639 479 15", "mode 9 2 639 399 15"), // a different size
+        replaced("mode 9 2 639 479 15", "mode 9 2 639 479 1"),  // different colours
+        replaced("scatter display driver 1", "scatter display driver 2"),
+        replaced("end\n", ""), // never ends
+        "",
+        std::string(100, '\xff'),
+    };
+    for (const std::string& content : cases) {
+        SetUp();
+        Write("EGAVGA.BGI", content);
+        EXPECT_EQ(Enter(), GraphBadDriverFile) << content;
+    }
+}
+
+TEST_F(DriverFileTest, FifoDirectoryOrDeviceFailsLikeAMissingFileAtOnce) {
+    ASSERT_EQ(mkfifo("EGAVGA.BGI", 0644), 0);
+    EXPECT_EQ(Enter(), GraphNoDriverFile);
+    SetUp();
+    fs::create_directory("EGAVGA.BGI");
+    EXPECT_EQ(Enter(), GraphNoDriverFile);
+    SetUp();
+    fs::create_symlink("/dev/zero", "EGAVGA.BGI");
+    EXPECT_EQ(Enter(), GraphNoDriverFile);
+}
+
+TEST_F(DriverFileTest, NoAdapterFailsBeforeLookingForAFile) {
+    Install("EGAVGA.BGI", "EGAVGA.BGI");
+    MemorySetAdapter(-1);
+    std::int16_t driver = 0, mode = 0;
+    DetectGraph(driver, mode);
+    EXPECT_EQ(driver, grNotDetected);
+    InitGraph(driver, mode, "");
+    EXPECT_EQ(GraphResult(), grNotDetected);
+    EXPECT_FALSE(TheScreen.graphics);
+}
+
+} // namespace

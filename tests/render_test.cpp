@@ -1,0 +1,154 @@
+// The renderers as a user runs them: their output lines for the clock example,
+// pixels and PNG files from another directory, and bad options.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+// Runs `command` through the shell in a fresh temporary directory.
+Outcome RunIn(const fs::path& folder, const std::string& command) {
+    const fs::path out = folder / "stdout", err = folder / "stderr";
+    const std::string line = "cd '" + folder.string() + "' && " + command + " >'" + out.string() +
+                             "' 2>'" + err.string() + "'";
+    const int status = std::system(line.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("scatter-render-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    Outcome Render(const char* program, const std::string& options) {
+        return RunIn(folder_, std::string("'") + program + "' " + options);
+    }
+    fs::path folder_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The value of a Real6 written as twelve hexadecimal digits, byte 0 first.
+double Real6Value(const std::string& hex) {
+    unsigned bytes[6];
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = static_cast<unsigned>(
+            std::stoul(hex.substr(2 * static_cast<std::size_t>(i), 2), nullptr, 16));
+    if (bytes[0] == 0) return 0;
+    double significand = 128 + (bytes[5] & 0x7F);
+    for (int i = 4; i >= 1; --i)
+        significand = significand * 256 + bytes[i];
+    const double value = std::ldexp(significand, static_cast<int>(bytes[0]) - 168);
+    return (bytes[5] & 0x80) != 0 ? -value : value;
+}
+
+struct Example {
+    const char* program;
+    const char *a, *b, *c;
+    double mean, zoom;
+    int colour;
+};
+
+TEST_F(RenderTest, ClockExamplePrintsItsParameters) {
+    const Example examples[] = {
+        {SCATTER_RENDER, "85C09D8F988D", "8440234AECF1", "8400AA9FF1FA", 16.16789, 4.38321, 10},
+        {SCATTER87_RENDER, "840089C19D69", "85C0DCB5131E", "850056600E15", 17.66422, 4.23358, 12},
+    };
+    for (const Example& e : examples) {
+        const Outcome run = Render(e.program, "--clock 13:45:30.25");
+        EXPECT_EQ(run.code, 0) << e.program;
+        EXPECT_EQ(run.err, "") << e.program;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        EXPECT_EQ(lines[0], "screen 639 479 centre 320 240");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            lines[1], m,
+            std::regex("picture 1 A=([0-9A-F]{12}) B=([0-9A-F]{12}) C=([0-9A-F]{12}) "
+                       "mean=([0-9A-F]{12}) zoom=([0-9A-F]{12}) colour=([0-9]+) points=12012")))
+            << lines[1];
+        EXPECT_EQ(m[1], e.a);
+        EXPECT_EQ(m[2], e.b);
+        EXPECT_EQ(m[3], e.c);
+        EXPECT_NEAR(Real6Value(m[4]), e.mean, 5e-6) << m[4];
+        EXPECT_NEAR(Real6Value(m[5]), e.zoom, 5e-6) << m[5];
+        EXPECT_EQ(std::stoi(m[6]), e.colour);
+    }
+}
+
+TEST_F(RenderTest, PixelLinesAndPicturesFromAnotherDirectory) {
+    const Outcome run =
+        Render(SCATTER87_RENDER,
+               "--clock 01:02:03.04 --adapter ega --passes 2 --pictures 2 --pixels --png shot");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u + 2 * (2 * 1001 + 1));
+    EXPECT_EQ(lines[0], "screen 639 349 centre 320 174");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("320 174 (9|1[0-6])"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2003], std::regex("picture 1 .* points=2002")))
+        << lines[2003];
+    EXPECT_TRUE(std::regex_match(lines[4006], std::regex("picture 2 .* points=2002")))
+        << lines[4006];
+    for (const char* name : {"shot1.png", "shot2.png"}) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder_ / name).c_str())) << name;
+        EXPECT_EQ(image.width, 640u);
+        EXPECT_EQ(image.height, 350u);
+        png_image_free(&image);
+    }
+}
+
+TEST_F(RenderTest, BadOptionOrValueGivesUsageAndCodeTwo) {
+    const char* bad[] = {"--bogus",    "--passes 0",       "--passes 32768",
+                         "--passes x", "--pictures 0",     "--clock 24:00:00.00",
+                         "--clock",    "--adapter xga",    "--png ''",
+                         "5",          "--pixels --passes"};
+    for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
+        for (const char* options : bad) {
+            const Outcome run = Render(program, options);
+            EXPECT_EQ(run.code, 2) << program << " " << options;
+            EXPECT_EQ(run.out, "") << options;
+            EXPECT_TRUE(std::regex_match(run.err, std::regex("usage: scatter(87)?-render .*\n")))
+                << run.err;
+        }
+    }
+}
+
+} // namespace

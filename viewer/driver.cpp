@@ -1,0 +1,97 @@
+// Start-up, the command line and the picture loop.
+#include "arith/build.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+#include "viewer/viewer.h"
+
+std::int16_t PassLimit = 0;
+std::uint8_t LastKey = 0;
+
+namespace {
+
+bool IsDigit(char c, bool hexadecimal) {
+    if (c >= '0' && c <= '9') return true;
+    return hexadecimal && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
+}
+
+unsigned DigitValue(char c) {
+    if (c <= '9') return static_cast<unsigned>(c - '0');
+    return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+// Bytes up to 0x20, compared unsigned, separate arguments.
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+} // namespace
+
+std::int32_t TextToInt32(std::string_view text) {
+    if (text.empty()) return 0;
+    std::size_t at = 0;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        if (++at == text.size()) return 0;
+    }
+    const bool hexadecimal = text[at] == '$';
+    if (hexadecimal && ++at == text.size()) return 0;
+    std::uint32_t value = 0;
+    for (; at < text.size() && IsDigit(text[at], hexadecimal); ++at) {
+        if (hexadecimal) {
+            if ((value >> 28) != 0) return 0; // a 1 bit would leave the 32 bits
+            value = value << 4 | DigitValue(text[at]);
+        } else {
+            if (value >= (1u << 28)) return 0;
+            value = value * 10 + DigitValue(text[at]);
+            if (value >= (1u << 31)) return 0;
+        }
+    }
+    if (at != text.size()) return 0;
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+void ReadPassLimit() {
+    PassLimit = 12;
+    const std::string_view line = CommandLine();
+    std::size_t start = 0;
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    if (start < line.size()) {
+        std::size_t end = start;
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        PassLimit = static_cast<std::int16_t>(TextToInt32(line.substr(start, end - start)));
+    }
+    if (PassLimit < 0 && PassLimit != INT16_MIN) PassLimit = static_cast<std::int16_t>(-PassLimit);
+}
+
+void CoprocessorStart() {
+#if defined(SCATTER_COPROCESSOR)
+    if (!build::CoprocessorAnswered(CoprocessorInitialWord())) {
+        WriteText("Numeric co-processor required\n");
+        Halt(255);
+    }
+    // The extended type always computes under the run's control word and
+    // reports its exceptions as fatal errors itself: nothing to load or hook.
+#endif
+}
+
+void StartProgram(int argc, char** argv) {
+    PlatformStart(argc, argv);
+    CoprocessorStart();
+    GraphicsStart();
+    KeyboardStart();
+    ReadPassLimit();
+    OpenScreen();
+}
+
+void RunProgram(int argc, char** argv) {
+    StartProgram(argc, argv);
+    do {
+        const Real6 zoom = ChooseParameters();
+        DrawPicture(ParamA, ParamB, ParamC, zoom);
+    } while (LastKey != 27 && LastKey != 'q' && LastKey != 'Q');
+    TextMode(3);
+    Halt(0);
+}
