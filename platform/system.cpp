@@ -37,6 +37,8 @@ void PlatformReset() {
     GraphicsReset();
 }
 
+// The host needs no interrupt hooks and its standard output is open; what is
+// left is the command line, rebuilt as the text after the program name.
 void PlatformStart(int argc, char** argv) {
     TheCommandLine.clear();
     for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,22 @@ std::int16_t Wrap(std::int32_t offset, std::int16_t centre) {
 
 } // namespace
 
+MeanAndZoom SoftwareMeanAndZoom(Real6 a, Real6 b, Real6 c) {
+    const Real6 sum = Real6Add(Real6Add(Real6Abs(a), Real6Abs(b)), Real6Abs(c));
+    const Real6 mean = Real6Div(sum, Real6FromInt32(3));
+    return {mean, Real6Sub(Real6FromInt32(6), Real6Abs(Real6Div(mean, Real6FromInt32(10))))};
+}
+
+MeanAndZoom CoprocessorMeanAndZoom(Real6 a, Real6 b, Real6 c) {
+    unsigned flags = 0;
+    const Extended sum =
+        ExtendedAdd(ExtendedAdd(ExtendedAbs(ToExtended(b)), ExtendedAbs(ToExtended(a)), flags),
+                    ExtendedAbs(ToExtended(c)), flags);
+    const Real6 mean = ToReal6(ExtendedDiv(sum, ExtendedFromInt32(3), flags));
+    const Extended tenth = ExtendedAbs(ExtendedDiv(ToExtended(mean), ExtendedFromInt32(10), flags));
+    return {mean, ToReal6(ExtendedSub(ExtendedFromInt32(6), tenth, flags))};
+}
+
 std::vector<OrbitPixel> SoftwareOrbit(Real6 a, Real6 b, Real6 c, Real6 zoom, std::int16_t centreX,
                                       std::int16_t centreY, int count) {
     std::vector<OrbitPixel> pixels;

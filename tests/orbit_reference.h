@@ -9,6 +9,13 @@
 
 #include "arith/real6.h"
 
+// MeanSize and Zoom of the parameters (a, b, c) as each build computes them.
+struct MeanAndZoom {
+    Real6 mean, zoom;
+};
+MeanAndZoom SoftwareMeanAndZoom(Real6 a, Real6 b, Real6 c);
+MeanAndZoom CoprocessorMeanAndZoom(Real6 a, Real6 b, Real6 c);
+
 struct OrbitPixel {
     std::int16_t x, y;
     friend bool operator==(const OrbitPixel&, const OrbitPixel&) = default;

@@ -122,7 +122,8 @@ TEST_F(PictureTest, KeyAlreadyWaitingGivesOneCentrePointAfterAllDraws) {
     EXPECT_EQ(GeneratorSeed, four);
 }
 
-// The viewer's picture is the orbit its build's rules give, pixel for pixel;
+// The viewer's zoom and picture are those its build's rules give, bit for
+// bit and pixel for pixel;
 // the other build's orbit from the same parameters parts from it within the
 // picture, as a rule within some hundreds of points.
 TEST_F(PictureTest, OrbitFollowsTheBuildsArithmeticAndPartsFromTheOther) {
@@ -133,6 +134,10 @@ TEST_F(PictureTest, OrbitFollowsTheBuildsArithmeticAndPartsFromTheOther) {
         Drawn = Drawing{};
         const Real6 zoom = ChooseParameters();
         DrawPicture(ParamA, ParamB, ParamC, zoom);
+        const MeanAndZoom expected =
+            (Coprocessor ? CoprocessorMeanAndZoom : SoftwareMeanAndZoom)(ParamA, ParamB, ParamC);
+        EXPECT_EQ(MeanSize, expected.mean) << "picture " << picture;
+        EXPECT_EQ(zoom, expected.zoom) << "picture " << picture;
         ASSERT_EQ(Drawn.Sizes(), std::vector<std::size_t>{Points});
         const std::vector<Pixel>& drawn = Drawn.pictures[0];
         const auto own = (Coprocessor ? CoprocessorOrbit : SoftwareOrbit)(
