@@ -118,17 +118,14 @@ Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand, 
         }
         return Pack(sign, (significand >> 63) != 0 ? 1 : 0, significand);
     }
-    if (extra != 0) {
-        flags |= ExtendedInexact;
-        if (extra >= kHalf) {
-            if (++significand == 0) {
-                significand = kIntegerBit;
-                ++exponent;
-            } else if (extra == kHalf) {
-                significand &= ~std::uint64_t{1};
-            }
-        }
-    }
+    // Without branches: whether to round up depends on bits that orbit values
+    // make random.
+    flags |= extra != 0 ? ExtendedInexact : 0u;
+    const std::uint64_t up = (extra > kHalf) | ((extra == kHalf) & significand);
+    const std::uint64_t rounded = significand + up;
+    const bool carry = rounded < significand;
+    significand = carry ? kIntegerBit : rounded;
+    exponent += carry;
     if (exponent >= kExponentMax) {
         flags |= ExtendedOverflow | ExtendedInexact;
         return Pack(sign, kExponentMax, kIntegerBit);
@@ -288,8 +285,9 @@ Extended DivUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
 // floor(sqrt(n)) for n >= 2^62; `remainder` gets n - root^2.
 std::uint64_t SqrtRem64(std::uint64_t n, std::uint64_t& remainder) {
     // Starting values from the top eight bits: the root of the middle of each
-    // interval, good to about 8 bits; two Newton steps (which never go below
-    // the root) bring it within one of floor(sqrt(n)).
+    // interval, within 2^-8 of the root. Two Newton steps give x with
+    // floor(sqrt(n)) <= x <= floor(sqrt(n)) + 1 (the first lands at or above
+    // the root, the second leaves an error below 1/8), so one test ends it.
     struct Table {
         std::uint16_t root[256];
         constexpr Table() : root() {
@@ -306,32 +304,26 @@ std::uint64_t SqrtRem64(std::uint64_t n, std::uint64_t& remainder) {
     std::uint64_t x = std::uint64_t{kTable.root[n >> 56]} << 16;
     x = (x + n / x) >> 1;
     x = (x + n / x) >> 1;
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
-    while (x >= kLimit || x * x > n)
-        --x;
-    while (x + 1 < kLimit && (x + 1) * (x + 1) <= n)
-        ++x;
+    x = x < 0xFFFFFFFFu ? x : 0xFFFFFFFFu; // the root of a 64-bit number has 32 bits
+    x -= x * x > n;
     remainder = n - x * x;
     return x;
 }
 
 Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     // The radicand N = hi * 2^64 + lo lies in [2^126, 2^128), so its integer
-    // root has 64 bits; the exponent of a is made even first.
+    // root has 64 bits: a's significand times 2^63 when its exponent is even,
+    // times 2^64 when odd (both without branches, which orbit values would
+    // mispredict half the time).
     const std::int32_t k = a.exponent - kBias;
-    std::uint64_t hi = a.significand;
-    std::uint64_t lo = 0;
-    std::int32_t exponent = 0;
-    if ((k & 1) == 0) {
-        lo = a.significand << 63;
-        hi = a.significand >> 1;
-        exponent = kBias + k / 2;
-    } else {
-        exponent = kBias + (k - 1) / 2;
-    }
+    const std::uint64_t even = ~static_cast<std::uint64_t>(k) & 1;
+    const std::uint64_t hi = a.significand >> even;
+    const std::uint64_t lo = (a.significand << 63) & (0 - even);
+    const std::int32_t exponent = kBias + (k >> 1);
     // One Karatsuba step on top of the root of the high word: with s1 the root
     // and r1 the remainder of hi, q = (r1 * 2^32 + lo / 2^32) div 2 s1 gives
-    // the low half of the root, at most one too large.
+    // the low half of the root, at most one too large. The division by 2 s1
+    // is done on halved numbers so that the dividend fits 64 bits.
     std::uint64_t r1 = 0;
     const std::uint64_t s1 = SqrtRem64(hi, r1);
     const std::uint64_t halfNumerator = (r1 << 31) | (lo >> 33);
@@ -340,13 +332,12 @@ Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     Uint128 root = (Uint128{s1} << 32) + q;
     Int128 rem = static_cast<Int128>((Uint128{u} << 32) + (lo & 0xFFFFFFFFu)) -
                  static_cast<Int128>(Uint128{q} * q);
-    if (rem < 0) {
-        rem += static_cast<Int128>(2 * root - 1);
-        --root;
-    }
+    const Int128 tooLarge = rem >> 127; // all ones when rem < 0
+    rem += static_cast<Int128>(2 * root - 1) & tooLarge;
+    root -= static_cast<Uint128>(tooLarge & 1);
     // sqrt(N) is never exactly halfway between two integers.
-    std::uint64_t extra = 0;
-    if (rem != 0) extra = rem > static_cast<Int128>(root) ? kHalf | 1 : 1;
+    const std::uint64_t extra =
+        rem == 0 ? 0 : (rem > static_cast<Int128>(root) ? kHalf | 1 : std::uint64_t{1});
     return RoundPack(false, exponent, static_cast<std::uint64_t>(root), extra, flags);
 }
 
@@ -565,34 +556,6 @@ Extended operator/(Extended a, Extended b) {
     return r;
 }
 
-// Real6: byte 0 the exponent biased by 129, bytes 1..5 the fraction (least
-// significant first) below a hidden 1, the sign in bit 7 of byte 5.
-Extended ToExtended(Real6 v) {
-    if (v.bytes[0] == 0) return Pack(false, 0, 0);
-    std::uint64_t fraction = 0;
-    for (int i = 5; i >= 1; --i)
-        fraction = (fraction << 8) | v.bytes[i];
-    const bool sign = (fraction >> 39) != 0;
-    const std::uint64_t significand = ((fraction & 0x7FFFFFFFFFu) | (std::uint64_t{1} << 39)) << 24;
-    return Pack(sign, v.bytes[0] - 129 + kBias, significand);
-}
-
-Real6 ToReal6(Extended x) {
-    std::int32_t e = ExponentOf(x) - kBias + 129;
-    if (e <= 0) return Real6{};
-    if (e >= 256) RunError(205, SCATTER_CALLER());
-    // The top 40 bits plus the bit below them: ties go away from zero.
-    std::uint64_t m = (x.significand >> 24) + ((x.significand >> 23) & 1);
-    if (m == (std::uint64_t{1} << 40)) {
-        m = std::uint64_t{1} << 39;
-        if (++e == 256) RunError(205, SCATTER_CALLER());
-    }
-    Real6 r{};
-    r.bytes[0] = static_cast<std::uint8_t>(e);
-    for (int i = 1; i <= 5; ++i) {
-        r.bytes[i] = static_cast<std::uint8_t>(m);
-        m >>= 8;
-    }
-    r.bytes[5] = static_cast<std::uint8_t>((r.bytes[5] & 0x7F) | (SignOf(x) ? 0x80 : 0));
-    return r;
+void ExtendedStoreOverflow() {
+    RunError(205, SCATTER_CALLER());
 }

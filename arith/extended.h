@@ -5,7 +5,9 @@
 // gradual (subnormal results), as the coprocessor gives it when masked.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "arith/real6.h"
 
@@ -55,18 +57,67 @@ Extended operator-(Extended a, Extended b);
 Extended operator*(Extended a, Extended b);
 Extended operator/(Extended a, Extended b);
 
+static_assert(std::endian::native == std::endian::little,
+              "the conversions read and write the Real6 bytes as one word");
+
 // Anything involving an extended value is extended: a Real6 operand is made
-// extended first (exactly).
-Extended ToExtended(Real6 v);
-inline Extended operator+(Extended a, Real6 b) { return a + ToExtended(b); }
-inline Extended operator-(Extended a, Real6 b) { return a - ToExtended(b); }
-inline Extended operator*(Extended a, Real6 b) { return a * ToExtended(b); }
-inline Extended operator/(Extended a, Real6 b) { return a / ToExtended(b); }
-inline Extended operator+(Real6 a, Extended b) { return ToExtended(a) + b; }
-inline Extended operator-(Real6 a, Extended b) { return ToExtended(a) - b; }
-inline Extended operator*(Real6 a, Extended b) { return ToExtended(a) * b; }
-inline Extended operator/(Real6 a, Extended b) { return ToExtended(a) / b; }
+// extended first (exactly). A Real6 with exponent byte 0 gives +0.
+inline Extended ToExtended(Real6 v) {
+    // The word of bits 0..7 the exponent byte, 8..46 the fraction, 47 the
+    // sign, read in two parts that stay in registers.
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, v.bytes, 4);
+    std::memcpy(&high, v.bytes + 4, 2);
+    const std::uint64_t w = low | (std::uint64_t{high} << 32);
+    const auto e = static_cast<unsigned>(w & 0xFF);
+    if (e == 0) return Extended{0, 0};
+    return Extended{((w << 16) & 0x7FFFFFFFFF000000u) | 0x8000000000000000u,
+                    static_cast<std::uint16_t>(((w >> 32) & 0x8000) | (e - 129 + 16383))};
+}
+inline Extended operator+(Extended a, Real6 b) {
+    return a + ToExtended(b);
+}
+inline Extended operator-(Extended a, Real6 b) {
+    return a - ToExtended(b);
+}
+inline Extended operator*(Extended a, Real6 b) {
+    return a * ToExtended(b);
+}
+inline Extended operator/(Extended a, Real6 b) {
+    return a / ToExtended(b);
+}
+inline Extended operator+(Real6 a, Extended b) {
+    return ToExtended(a) + b;
+}
+inline Extended operator-(Real6 a, Extended b) {
+    return ToExtended(a) - b;
+}
+inline Extended operator*(Real6 a, Extended b) {
+    return ToExtended(a) * b;
+}
+inline Extended operator/(Real6 a, Extended b) {
+    return ToExtended(a) / b;
+}
+
+// Ends the program with fatal error 205 for a value too large for a Real6;
+// the place reported is the caller's, just after its call.
+[[noreturn]] void ExtendedStoreOverflow();
 
 // The Real6 nearest to x, rounded from the top 40 significand bits with ties
 // away from zero; below 2^-128 gives zero; 2^127 or more: fatal error 205.
-Real6 ToReal6(Extended x);
+inline Real6 ToReal6(Extended x) {
+    int e = (x.signExponent & 0x7FFF) - 16383 + 129;
+    if (e <= 0) return Real6{};
+    // The top 40 bits plus the bit below them; a carry to 2^40 moves the
+    // exponent up by one and leaves the fraction zero.
+    const std::uint64_t m = (x.significand >> 24) + ((x.significand >> 23) & 1);
+    const auto carry = static_cast<int>(m >> 40);
+    e += carry;
+    if (e >= 256) ExtendedStoreOverflow();
+    const std::uint64_t w = (std::uint64_t{x.signExponent & 0x8000u} << 32) |
+                            ((m & 0x7FFFFFFFFFu) << 8) | static_cast<unsigned>(e);
+    Real6 r;
+    std::memcpy(r.bytes, &w, sizeof r.bytes);
+    return r;
+}
