@@ -235,9 +235,13 @@ void SaveScreenPicture() {
     std::string name = base + ".png";
     for (int n = 2; access(name.c_str(), F_OK) == 0 && n < 1000; ++n)
         name = base + "-" + std::to_string(n) + ".png";
-    if (!WriteScreenPng(name.c_str()))
+    // Written under another name first, so that no one sees half a picture.
+    const std::string part = name + ".part";
+    if (!WriteScreenPng(part.c_str()) || std::rename(part.c_str(), name.c_str()) != 0) {
+        std::remove(part.c_str());
         std::fprintf(stderr, "%s: could not save the screen as %s\n", program_invocation_short_name,
                      name.c_str());
+    }
 }
 
 // --- the keyboard ---
@@ -423,6 +427,10 @@ bool IsSet(const char* variable) {
 bool OpenVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the signals are ours
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The window surface straight through X11 shared memory: cheaper than a
+    // GL texture when there is no GPU, and no worse with one for the few
+    // small rectangles a frame changes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (IsSet("SDL_VIDEODRIVER")) {
         const char* requested = std::getenv("SDL_VIDEODRIVER");
         const bool real =

@@ -1,0 +1,110 @@
+// The display's parts that need no window: the settings' forms and where the
+// screen lands in a window.
+#include <gtest/gtest.h>
+
+#include "platform/sdl/scaling.h"
+#include "platform/sdl/settings.h"
+
+namespace {
+
+TEST(WindowSetting, AcceptsWidthByHeight) {
+    const struct {
+        const char* text;
+        int width, height;
+    } cases[] = {
+        {"640x480", 640, 480}, {"1X1", 1, 1}, {"16384x200", 16384, 200}, {"0800x0600", 800, 600}};
+    for (const auto& c : cases) {
+        int width = 0, height = 0;
+        EXPECT_EQ(ParseWindowSetting(c.text, width, height), "") << c.text;
+        EXPECT_EQ(width, c.width) << c.text;
+        EXPECT_EQ(height, c.height) << c.text;
+    }
+}
+
+TEST(WindowSetting, RejectsOtherFormsAndLeavesTheSizeAlone) {
+    for (const char* text : {"", "640", "640x", "x480", "0x480", "640x0", "16385x480", "-640x480",
+                             "+640x480", "640 x 480", "640x480x24", "640*480", "99999999999x1"}) {
+        int width = 7, height = 9;
+        const std::string error = ParseWindowSetting(text, width, height);
+        EXPECT_NE(error.find("SCATTER_WINDOW"), std::string::npos) << text;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(width, 7) << text;
+        EXPECT_EQ(height, 9) << text;
+    }
+}
+
+TEST(PaceSetting, AcceptsPointsPerSecondOrMax) {
+    std::uint32_t pace = 1;
+    EXPECT_EQ(ParsePaceSetting("max", pace), "");
+    EXPECT_EQ(pace, 0u);
+    EXPECT_EQ(ParsePaceSetting("5000", pace), "");
+    EXPECT_EQ(pace, 5000u);
+    EXPECT_EQ(ParsePaceSetting("100000000", pace), "");
+    EXPECT_EQ(pace, 100000000u);
+    for (const char* text : {"", "0", "-5", "5k", "MAX", "100000001", "1e4", " 50"}) {
+        pace = 42;
+        EXPECT_NE(ParsePaceSetting(text, pace).find("SCATTER_PACE"), std::string::npos) << text;
+        EXPECT_EQ(pace, 42u) << text;
+    }
+}
+
+TEST(ScaleMap, FitsTheLargestCentredFourByThreeRectangle) {
+    const struct {
+        int screenW, screenH, windowW, windowH;
+        int left, top, width, height;
+    } cases[] = {
+        {640, 480, 640, 480, 0, 0, 640, 480},     {640, 480, 1920, 1080, 240, 0, 1440, 1080},
+        {640, 350, 1280, 1024, 0, 32, 1280, 960}, {720, 348, 1366, 768, 171, 0, 1024, 768},
+        {640, 200, 800, 700, 0, 50, 800, 600},    {640, 480, 1, 1, 0, 0, 1, 1},
+        {640, 480, 1000, 749, 0, 0, 999, 749}, // 998.67 rounds up; the odd pixel goes right
+    };
+    for (const auto& c : cases) {
+        const ScaleMap map = BuildScaleMap(c.screenW, c.screenH, c.windowW, c.windowH);
+        EXPECT_EQ(map.left, c.left) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(map.top, c.top) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(map.width, c.width) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(map.height, c.height) << c.windowW << "x" << c.windowH;
+    }
+}
+
+// Enlarging shows every screen pixel as a block of whole window pixels in
+// order, and the inverse tables name exactly the window pixels of each.
+TEST(ScaleMap, EnlargingShowsEveryScreenPixelAsOneBlock) {
+    for (const auto& [w, h, ww, wh] :
+         {std::array{640, 480, 1920, 1080}, std::array{640, 350, 1024, 768},
+          std::array{720, 348, 1366, 768}, std::array{640, 200, 640, 480}}) {
+        const ScaleMap map = BuildScaleMap(w, h, ww, wh);
+        const auto check = [](const std::vector<int>& of, const std::vector<int>& first,
+                              int screen) {
+            ASSERT_EQ(first.size(), static_cast<std::size_t>(screen) + 1);
+            EXPECT_EQ(first.front(), 0);
+            EXPECT_EQ(first.back(), static_cast<int>(of.size()));
+            for (int s = 0; s < screen; ++s) {
+                const auto a = static_cast<std::size_t>(first[static_cast<std::size_t>(s)]);
+                const auto b = static_cast<std::size_t>(first[static_cast<std::size_t>(s) + 1]);
+                EXPECT_LT(a, b) << "screen cell " << s << " not shown";
+                for (std::size_t i = a; i < b; ++i)
+                    EXPECT_EQ(of[i], s);
+            }
+        };
+        check(map.columnOf, map.firstColumn, w);
+        check(map.rowOf, map.firstRow, h);
+    }
+}
+
+// Shrinking (a window smaller than the mode) drops pixels evenly and keeps
+// the inverse tables consistent, so a changed screen pixel that is not shown
+// maps to an empty rectangle rather than a wrong one.
+TEST(ScaleMap, ShrinkingKeepsTheTablesConsistent) {
+    const ScaleMap map = BuildScaleMap(640, 480, 320, 240);
+    ASSERT_EQ(map.width, 320);
+    for (int x = 0; x < 320; ++x)
+        EXPECT_EQ(map.columnOf[static_cast<std::size_t>(x)], 2 * x + 1);
+    for (int s = 0; s < 640; ++s) {
+        const int a = map.firstColumn[static_cast<std::size_t>(s)];
+        const int b = map.firstColumn[static_cast<std::size_t>(s) + 1];
+        EXPECT_EQ(b - a, s % 2) << s;
+    }
+}
+
+} // namespace
