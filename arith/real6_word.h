@@ -31,10 +31,15 @@ inline std::uint64_t Real6Word(Real6 v) {
     return low | (std::uint64_t{high} << 32);
 }
 
-// The Real6 whose bytes are the low six bytes of w.
+// The Real6 whose bytes are the low six bytes of w. Written in two parts
+// too: a single six-byte copy makes compilers build the value on the stack,
+// and reading it back from there stalls.
 inline Real6 Real6FromWord(std::uint64_t w) {
     Real6 v;
-    std::memcpy(v.bytes, &w, sizeof v.bytes);
+    const auto low = static_cast<std::uint32_t>(w);
+    const auto high = static_cast<std::uint16_t>(w >> 32);
+    std::memcpy(v.bytes, &low, 4);
+    std::memcpy(v.bytes + 4, &high, 2);
     return v;
 }
 
@@ -182,17 +187,19 @@ inline int Real6Compare(Real6 a, Real6 b) {
 }
 
 inline Real6 Real6Abs(Real6 v) {
-    v.bytes[5] &= 0x7F;
-    return v;
+    return Real6FromWord(Real6Word(v) & ~Real6SignBit);
 }
 
 inline Real6 Real6FromInt32(std::int32_t n) {
-    if (n == 0) return Real6Zero;
     // The magnitude of -2^31 is taken in 64 bits, where it fits.
     const std::uint64_t magnitude =
         n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    const unsigned shift = static_cast<unsigned>(std::countl_zero(magnitude)) - 24;
-    return Real6FromWord(Real6PackWord(n < 0 ? Real6SignBit : 0, 168 - shift, magnitude << shift));
+    std::uint64_t w = 0;
+    if (n != 0) {
+        const unsigned shift = static_cast<unsigned>(std::countl_zero(magnitude)) - 24;
+        w = Real6PackWord(n < 0 ? Real6SignBit : 0, 168 - shift, magnitude << shift);
+    }
+    return Real6FromWord(w);
 }
 
 inline std::int16_t Sgn(Real6 v) {

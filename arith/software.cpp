@@ -72,11 +72,27 @@ static std::uint64_t ToBits(double d) {
     return std::bit_cast<std::uint64_t>(d);
 }
 
-Real SquareRoot(Real v) {
-    const std::uint64_t w = Real6Word(v);
+// Truncation to 40 bits and halving of a positive double as bit operations
+// on a vector register, where the value stays between the floating-point
+// operations of the iteration (a detour through an integer register costs
+// several cycles in each direction).
+typedef std::uint64_t BitsPair __attribute__((vector_size(16)));
+typedef double DoublePair __attribute__((vector_size(16)));
+
+static double Truncate40(double x) {
+    const DoublePair pair = {x, x};
+    return reinterpret_cast<DoublePair>(reinterpret_cast<BitsPair>(pair) & ~Below40Bits)[0];
+}
+
+static double Halve(double x) {
+    const DoublePair pair = {x, x};
+    return reinterpret_cast<DoublePair>(reinterpret_cast<BitsPair>(pair) - DoubleExponentUnit)[0];
+}
+
+// The root of a positive or zero word.
+static std::uint64_t SquareRootOfWord(std::uint64_t w) {
     const unsigned exponent = Real6WordExponent(w);
-    if (exponent == 0) return v;
-    if (w & Real6SignBit) RunError(207, SCATTER_CALLER());
+    if (exponent == 0) return w;
     // E0 = 128 + floor((E - 128) / 2): the shift of a negative number floors.
     const unsigned e0 = static_cast<unsigned>(128 + ((static_cast<int>(exponent) - 128) >> 1));
     const unsigned threshold = e0 - 20;
@@ -88,59 +104,66 @@ Real SquareRoot(Real v) {
     const std::uint64_t vBits = DoubleBitsOfWord(w);
     const double vd = FromBits(vBits);
     const std::uint64_t mv = SignificandOfBits(vBits);
-    std::uint64_t yBits = DoubleBitsOfWord(estimate);
+    double y = FromBits(DoubleBitsOfWord(estimate));
     // The first estimate has v's fraction, so the first quotient v / y is
     // exactly 2^(E - E0).
-    std::uint64_t qBits = std::uint64_t{exponent + 1023 - e0} << 52;
+    double q = FromBits(std::uint64_t{exponent + 1023 - e0} << 52);
     for (;;) {
         // s = (q + y) / 2 truncated to 40 bits: the sum of two 40-bit values
         // at most 12 binary places apart is exact in a double, and of equal
         // signs Real6Add is the exact sum truncated.
-        const std::uint64_t qExponent = qBits >> 52, yExponent = yBits >> 52;
+        const std::uint64_t qExponent = ToBits(q) >> 52, yBits = ToBits(y), yExponent = yBits >> 52;
         if (qExponent > yExponent + 12 || yExponent > qExponent + 12) break;
-        const double sum = FromBits(qBits) + FromBits(yBits);
-        const std::uint64_t sBits = (ToBits(sum) & ~Below40Bits) - DoubleExponentUnit;
+        const double s = Halve(Truncate40(q + y));
 
         // The step s - y as Real6Sub makes it: the operand of smaller
         // exponent loses its bits below the other's last place first.
-        const std::uint64_t sExponent = sBits >> 52;
+        const std::uint64_t sBits = ToBits(s), sExponent = sBits >> 52;
         const bool sGreater = sExponent > yExponent;
         const std::uint64_t apart = sGreater ? sExponent - yExponent : yExponent - sExponent;
         if (apart > 12) break;
         const std::uint64_t greater = sGreater ? sBits : yBits;
         const std::uint64_t dropped = (std::uint64_t{1} << (13 + apart)) - 1;
         const std::uint64_t lesser = (sGreater ? yBits : sBits) & ~dropped;
-        yBits = sBits;
+        y = s;
         if (std::fabs(FromBits(greater) - FromBits(lesser)) < stepLimit)
-            return Real6FromWord(WordOfDoubleBits(yBits));
+            return WordOfDoubleBits(sBits);
 
         // q = v / y truncated to 40 bits. The double quotient is correctly
         // rounded, so truncating it gives the exact truncated quotient or one
         // unit above it; the exact remainder, taken modulo 2^64 (its true
         // value is below 2^41 in magnitude), tells which.
-        qBits = ToBits(vd / FromBits(yBits)) & ~Below40Bits;
+        q = Truncate40(vd / y);
+        const std::uint64_t qBits = ToBits(q);
         const int scale = static_cast<int>(vBits >> 52) - static_cast<int>(qBits >> 52) -
-                          static_cast<int>(yBits >> 52) + 1023 + 39;
+                          static_cast<int>(sExponent) + 1023 + 39;
         if (scale != 39 && scale != 40) break;
-        const std::uint64_t my = SignificandOfBits(yBits);
+        const std::uint64_t my = SignificandOfBits(sBits);
         const auto remainder =
             static_cast<std::int64_t>((mv << scale) - SignificandOfBits(qBits) * my);
         if (remainder < 0) {
             if (remainder + static_cast<std::int64_t>(my) < 0) break;
-            qBits -= Below40Bits + 1; // one unit less, into the binade below if need be
+            q = FromBits(qBits -
+                         (Below40Bits + 1)); // one unit less, into the binade below if need be
         } else if (remainder >= static_cast<std::int64_t>(my)) {
             break;
         }
     }
     // Operands too far apart for the fast form: go on exactly from y.
-    return Real6FromWord(HeronFromEstimate(w, WordOfDoubleBits(yBits), threshold));
+    return HeronFromEstimate(w, WordOfDoubleBits(ToBits(y)), threshold);
+}
+
+Real SquareRoot(Real v) {
+    const std::uint64_t w = Real6Word(v);
+    if (Real6WordExponent(w) != 0 && (w & Real6SignBit)) RunError(207, SCATTER_CALLER());
+    return Real6FromWord(SquareRootOfWord(w));
 }
 
 Real WholePart(Real v) {
     const std::uint64_t w = Real6Word(v);
     const unsigned exponent = Real6WordExponent(w);
-    if (exponent >= 168) return v;
-    if (exponent <= 128) return Real6Zero;
+    if (exponent >= 168) return Real6FromWord(w);
+    if (exponent <= 128) return Real6FromWord(0);
     // 168 - E of the significand's bits lie below the radix point; all of
     // them are fraction bits, at bit 8 of the word upward.
     const std::uint64_t below = ((std::uint64_t{1} << (168 - exponent)) - 1) << 8;
@@ -162,10 +185,13 @@ std::int32_t NearestInt32(Real v) {
 
 Real NextUnitReal() {
     const std::uint64_t s = StepGenerator();
-    if (s == 0) return Real6Zero;
     // S * 2^-32: S normalised to 40 bits, the exponent lowered by 32.
-    const unsigned shift = static_cast<unsigned>(std::countl_zero(s)) - 24;
-    return Real6FromWord(Real6PackWord(0, 168 - 32 - shift, s << shift));
+    std::uint64_t w = 0;
+    if (s != 0) {
+        const unsigned shift = static_cast<unsigned>(std::countl_zero(s)) - 24;
+        w = Real6PackWord(0, 168 - 32 - shift, s << shift);
+    }
+    return Real6FromWord(w);
 }
 
 } // namespace software
