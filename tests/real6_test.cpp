@@ -25,28 +25,10 @@ const Real6 Smallest = R6(0x01, 0, 0, 0, 0, 0);
 // ---------------------------------------------------------------- encodings
 
 TEST(Real6Format, EncodingsOfWorkedValues) {
-    const struct {
-        double value;
-        Real6 bytes;
-    } table[] = {
-        {0.0, R6(0x00, 0, 0, 0, 0, 0)},
-        {0.5, R6(0x80, 0, 0, 0, 0, 0)},
-        {1.0, One},
-        {-1.0, MinusOne},
-        {2.0, R6(0x82, 0, 0, 0, 0, 0)},
-        {3.0, R6(0x82, 0, 0, 0, 0, 0x40)},
-        {6.0, R6(0x83, 0, 0, 0, 0, 0x40)},
-        {7.0, R6(0x83, 0, 0, 0, 0, 0x60)},
-        {10.0, R6(0x84, 0, 0, 0, 0, 0x20)},
-        {50.0, R6(0x86, 0, 0, 0, 0, 0x48)},
-        {100.0, R6(0x87, 0, 0, 0, 0, 0x48)},
-        {(2.0 - 0x1p-39) * 0x1p126, Largest},
-        {0x1p-128, Smallest},
-    };
-    for (const auto& row : table) {
+    for (const auto& row : WorkedEncodings) {
         SCOPED_TRACE(Hex(row.bytes));
         EXPECT_EQ(ToDouble(row.bytes), row.value);
-        if (row.value == static_cast<double>(static_cast<std::int32_t>(row.value))) {
+        if (IsWholeInt32(row.value)) {
             EXPECT_EQ(Hex(Real6FromInt32(static_cast<std::int32_t>(row.value))), Hex(row.bytes));
         }
         // The field helpers take the value apart and put it back together.
@@ -194,6 +176,9 @@ TEST(Real6Operations, CompareOrdersValues) {
         Real6FromInt32(2),
         Largest,
     };
+    // Exponent byte 0 is the value zero whatever the other bytes hold.
+    EXPECT_EQ(Real6Compare(R6(0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF), Real6Zero), 0);
+    EXPECT_EQ(Real6Compare(Smallest, R6(0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)), 1);
     const int n = static_cast<int>(std::size(ordered));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
@@ -219,20 +204,6 @@ template <class F> Outcome Run(F f) {
     return {fault, fault ? Real6{} : value};
 }
 
-struct Fields {
-    bool negative;
-    int exponent;
-    std::uint64_t significand;
-};
-
-Fields FieldsOf(Real6 v) {
-    std::uint64_t fraction = 0;
-    for (int i = 4; i >= 0; --i)
-        fraction = (fraction << 8) | v.bytes[1 + i];
-    fraction &= (std::uint64_t{1} << 39) - 1;
-    return {(v.bytes[5] & 0x80) != 0, v.bytes[0], fraction | (std::uint64_t{1} << 39)};
-}
-
 int BitLength(U128 n) {
     const auto high = static_cast<std::uint64_t>(n >> 64);
     if (high) return 128 - std::countl_zero(high);
@@ -254,11 +225,11 @@ Outcome Truncated(bool negative, U128 n, int p) {
 // The sum is exact but for the smaller operand's bits below the larger one's
 // last place, which are dropped first (toward zero).
 Outcome ReferenceAdd(Real6 a, Real6 b) {
-    const Fields fa = FieldsOf(a), fb = FieldsOf(b);
+    const Real6Fields fa = Real6FieldsOf(a), fb = Real6FieldsOf(b);
     if (fb.exponent == 0) return {0, a};
     if (fa.exponent == 0) return {0, b};
-    const Fields& g = fa.exponent > fb.exponent ? fa : fb;
-    const Fields& l = fa.exponent > fb.exponent ? fb : fa;
+    const Real6Fields& g = fa.exponent > fb.exponent ? fa : fb;
+    const Real6Fields& l = fa.exponent > fb.exponent ? fb : fa;
     const int d = g.exponent - l.exponent;
     const auto lUnits = static_cast<I128>(d < 64 ? l.significand >> d : 0);
     const auto gUnits = static_cast<I128>(g.significand);
@@ -272,7 +243,7 @@ Outcome ReferenceSub(Real6 a, Real6 b) {
 }
 
 Outcome ReferenceMul(Real6 a, Real6 b) {
-    const Fields fa = FieldsOf(a), fb = FieldsOf(b);
+    const Real6Fields fa = Real6FieldsOf(a), fb = Real6FieldsOf(b);
     if (fa.exponent == 0 || fb.exponent == 0) return {0, Real6Zero};
     if (fa.exponent + fb.exponent >= 384) return {205, {}};
     return Truncated(fa.negative != fb.negative, U128{fa.significand} * fb.significand,
@@ -280,7 +251,7 @@ Outcome ReferenceMul(Real6 a, Real6 b) {
 }
 
 Outcome ReferenceDiv(Real6 a, Real6 b) {
-    const Fields fa = FieldsOf(a), fb = FieldsOf(b);
+    const Real6Fields fa = Real6FieldsOf(a), fb = Real6FieldsOf(b);
     if (fb.exponent == 0) return {200, {}};
     if (fa.exponent == 0) return {0, Real6Zero};
     // 80 extra bits: the truncated quotient keeps more than 40 of them, so

@@ -35,16 +35,56 @@ inline Real6 MakeReal6(bool negative, unsigned exponent, std::uint64_t significa
     return v;
 }
 
-// The exact value of v (every Real6 fits a double).
-inline double ToDouble(Real6 v) {
-    if (v.bytes[0] == 0) return 0.0;
+// The fields of v read straight from its bytes: the exponent byte and the
+// significand with the hidden bit.
+struct Real6Fields {
+    bool negative;
+    int exponent;
+    std::uint64_t significand;
+};
+
+inline Real6Fields Real6FieldsOf(Real6 v) {
     std::uint64_t fraction = 0;
     for (int i = 4; i >= 0; --i)
         fraction = (fraction << 8) | v.bytes[1 + i];
     fraction &= (std::uint64_t{1} << 39) - 1;
-    const double magnitude =
-        std::ldexp(static_cast<double>(fraction | (std::uint64_t{1} << 39)), v.bytes[0] - 168);
-    return (v.bytes[5] & 0x80) ? -magnitude : magnitude;
+    return {(v.bytes[5] & 0x80) != 0, v.bytes[0], fraction | (std::uint64_t{1} << 39)};
+}
+
+// The exact value of v (every Real6 fits a double).
+inline double ToDouble(Real6 v) {
+    const Real6Fields f = Real6FieldsOf(v);
+    if (f.exponent == 0) return 0.0;
+    const double magnitude = std::ldexp(static_cast<double>(f.significand), f.exponent - 168);
+    return f.negative ? -magnitude : magnitude;
+}
+
+// The documented encodings: each value and its bytes 0 to 5.
+struct Real6Encoding {
+    double value;
+    Real6 bytes;
+};
+
+inline const Real6Encoding WorkedEncodings[] = {
+    {0.0, R6(0x00, 0, 0, 0, 0, 0)},
+    {0.5, R6(0x80, 0, 0, 0, 0, 0)},
+    {1.0, R6(0x81, 0, 0, 0, 0, 0)},
+    {-1.0, R6(0x81, 0, 0, 0, 0, 0x80)},
+    {2.0, R6(0x82, 0, 0, 0, 0, 0)},
+    {3.0, R6(0x82, 0, 0, 0, 0, 0x40)},
+    {6.0, R6(0x83, 0, 0, 0, 0, 0x40)},
+    {7.0, R6(0x83, 0, 0, 0, 0, 0x60)},
+    {10.0, R6(0x84, 0, 0, 0, 0, 0x20)},
+    {50.0, R6(0x86, 0, 0, 0, 0, 0x48)},
+    {100.0, R6(0x87, 0, 0, 0, 0, 0x48)},
+    {(2.0 - 0x1p-39) * 0x1p126, R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)},
+    {0x1p-128, R6(0x01, 0, 0, 0, 0, 0)},
+};
+
+// Whether an encoding's value is a 32-bit integer.
+inline bool IsWholeInt32(double value) {
+    return value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+           std::fabs(value) < 0x1p31;
 }
 
 // Random fractions that favour the patterns where truncation and carries go

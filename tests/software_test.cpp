@@ -25,23 +25,11 @@ Real6 Decimal(std::int32_t whole, std::int32_t numerator, std::int32_t denominat
 }
 
 TEST(SoftwareConstants, AreTheExactReal6Values) {
-    const struct {
-        std::int32_t n;
-        Real6 bytes;
-    } table[] = {
-        {0, Real6Zero},
-        {2, R6(0x82, 0, 0, 0, 0, 0)},
-        {3, R6(0x82, 0, 0, 0, 0, 0x40)},
-        {6, R6(0x83, 0, 0, 0, 0, 0x40)},
-        {7, R6(0x83, 0, 0, 0, 0, 0x60)},
-        {10, R6(0x84, 0, 0, 0, 0, 0x20)},
-        {50, R6(0x86, 0, 0, 0, 0, 0x48)},
-        {100, R6(0x87, 0, 0, 0, 0, 0x48)},
-        {-1, R6(0x81, 0, 0, 0, 0, 0x80)},
-    };
-    for (const auto& row : table) {
-        EXPECT_EQ(Hex(software::Const(row.n)), Hex(row.bytes)) << row.n;
-        EXPECT_EQ(Hex(software::IntReal(row.n)), Hex(row.bytes)) << row.n;
+    for (const auto& row : WorkedEncodings) {
+        if (!IsWholeInt32(row.value)) continue;
+        const auto n = static_cast<std::int32_t>(row.value);
+        EXPECT_EQ(Hex(software::Const(n)), Hex(row.bytes)) << n;
+        EXPECT_EQ(Hex(software::IntReal(n)), Hex(row.bytes)) << n;
     }
     EXPECT_EQ(Hex(software::Abs(R6(0x84, 1, 2, 3, 4, 0xA0))), Hex(R6(0x84, 1, 2, 3, 4, 0x20)));
     EXPECT_EQ(Hex(software::ToReal6(R6(0x84, 1, 2, 3, 4, 0xA0))), Hex(R6(0x84, 1, 2, 3, 4, 0xA0)));
@@ -99,15 +87,8 @@ Real6 HeronByOperations(Real6 v) {
 // Whether y lies within one unit in the last place of the exact root of v:
 // (M(y) - 1)^2 <= v / ulp(y)^2 <= (M(y) + 1)^2, in exact integers.
 bool WithinOneUnit(Real6 y, Real6 v) {
-    const auto fields = [](Real6 r) {
-        std::uint64_t m = 0;
-        for (int i = 4; i >= 0; --i)
-            m = (m << 8) | r.bytes[1 + i];
-        return std::pair{static_cast<int>(r.bytes[0]),
-                         (m & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39)};
-    };
-    const auto [ey, my] = fields(y);
-    const auto [ev, mv] = fields(v);
+    const auto [yNegative, ey, my] = Real6FieldsOf(y);
+    const auto [vNegative, ev, mv] = Real6FieldsOf(v);
     // v / ulp(y)^2 = mv * 2^(ev - 168 - 2 (ey - 168)) = mv * 2^shift
     const int shift = ev + 168 - 2 * ey;
     if (shift < 0 || shift > 44) return false;
@@ -116,10 +97,15 @@ bool WithinOneUnit(Real6 y, Real6 v) {
 }
 
 TEST(SoftwareSquareRoot, RandomValuesFollowTheIterationAndStayWithinOneUnit) {
+    // First, values where a double quotient of the iteration rounds up to
+    // the next 40-bit value and must be taken one unit back.
+    const Real6 roundedUp[] = {R6(0x1C, 0x9E, 0xB4, 0x76, 0x1E, 0x00),
+                               R6(0xE9, 0x06, 0x76, 0x92, 0xE5, 0x02),
+                               R6(0x9C, 0x6C, 0xAD, 0xA5, 0xE9, 0x62)};
     std::mt19937_64 rng(17);
     int failures = 0;
-    for (int i = 0; i < 200000; ++i) {
-        Real6 v = RandomReal6(rng, RandomExponent(rng, 1, 255));
+    for (int i = 0; i < 1000000; ++i) {
+        Real6 v = i < 3 ? roundedUp[i] : RandomReal6(rng, RandomExponent(rng, 1, 255));
         v.bytes[5] &= 0x7F;
         const Real6 root = software::SquareRoot(v);
         const Real6 expected = HeronByOperations(v);
