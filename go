@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils openbox)
+          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox)
 
 install_missing() {
     local missing=()
