@@ -118,14 +118,17 @@ Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand, 
         }
         return Pack(sign, (significand >> 63) != 0 ? 1 : 0, significand);
     }
-    // Without branches: whether to round up depends on bits that orbit values
-    // make random.
-    flags |= extra != 0 ? ExtendedInexact : 0u;
-    const std::uint64_t up = (extra > kHalf) | ((extra == kHalf) & significand);
-    const std::uint64_t rounded = significand + up;
-    const bool carry = rounded < significand;
-    significand = carry ? kIntegerBit : rounded;
-    exponent += carry;
+    if (extra != 0) {
+        flags |= ExtendedInexact;
+        if (extra >= kHalf) {
+            if (++significand == 0) {
+                significand = kIntegerBit;
+                ++exponent;
+            } else if (extra == kHalf) {
+                significand &= ~std::uint64_t{1};
+            }
+        }
+    }
     if (exponent >= kExponentMax) {
         flags |= ExtendedOverflow | ExtendedInexact;
         return Pack(sign, kExponentMax, kIntegerBit);
@@ -285,9 +288,8 @@ Extended DivUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
 // floor(sqrt(n)) for n >= 2^62; `remainder` gets n - root^2.
 std::uint64_t SqrtRem64(std::uint64_t n, std::uint64_t& remainder) {
     // Starting values from the top eight bits: the root of the middle of each
-    // interval, within 2^-8 of the root. Two Newton steps give x with
-    // floor(sqrt(n)) <= x <= floor(sqrt(n)) + 1 (the first lands at or above
-    // the root, the second leaves an error below 1/8), so one test ends it.
+    // interval, good to about 8 bits; two Newton steps (which never go below
+    // the root) bring it within one of floor(sqrt(n)).
     struct Table {
         std::uint16_t root[256];
         constexpr Table() : root() {
@@ -304,26 +306,32 @@ std::uint64_t SqrtRem64(std::uint64_t n, std::uint64_t& remainder) {
     std::uint64_t x = std::uint64_t{kTable.root[n >> 56]} << 16;
     x = (x + n / x) >> 1;
     x = (x + n / x) >> 1;
-    x = x < 0xFFFFFFFFu ? x : 0xFFFFFFFFu; // the root of a 64-bit number has 32 bits
-    x -= x * x > n;
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
+    while (x >= kLimit || x * x > n)
+        --x;
+    while (x + 1 < kLimit && (x + 1) * (x + 1) <= n)
+        ++x;
     remainder = n - x * x;
     return x;
 }
 
 Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     // The radicand N = hi * 2^64 + lo lies in [2^126, 2^128), so its integer
-    // root has 64 bits: a's significand times 2^63 when its exponent is even,
-    // times 2^64 when odd (both without branches, which orbit values would
-    // mispredict half the time).
+    // root has 64 bits; the exponent of a is made even first.
     const std::int32_t k = a.exponent - kBias;
-    const std::uint64_t even = ~static_cast<std::uint64_t>(k) & 1;
-    const std::uint64_t hi = a.significand >> even;
-    const std::uint64_t lo = (a.significand << 63) & (0 - even);
-    const std::int32_t exponent = kBias + (k >> 1);
+    std::uint64_t hi = a.significand;
+    std::uint64_t lo = 0;
+    std::int32_t exponent = 0;
+    if ((k & 1) == 0) {
+        lo = a.significand << 63;
+        hi = a.significand >> 1;
+        exponent = kBias + k / 2;
+    } else {
+        exponent = kBias + (k - 1) / 2;
+    }
     // One Karatsuba step on top of the root of the high word: with s1 the root
     // and r1 the remainder of hi, q = (r1 * 2^32 + lo / 2^32) div 2 s1 gives
-    // the low half of the root, at most one too large. The division by 2 s1
-    // is done on halved numbers so that the dividend fits 64 bits.
+    // the low half of the root, at most one too large.
     std::uint64_t r1 = 0;
     const std::uint64_t s1 = SqrtRem64(hi, r1);
     const std::uint64_t halfNumerator = (r1 << 31) | (lo >> 33);
@@ -332,12 +340,13 @@ Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     Uint128 root = (Uint128{s1} << 32) + q;
     Int128 rem = static_cast<Int128>((Uint128{u} << 32) + (lo & 0xFFFFFFFFu)) -
                  static_cast<Int128>(Uint128{q} * q);
-    const Int128 tooLarge = rem >> 127; // all ones when rem < 0
-    rem += static_cast<Int128>(2 * root - 1) & tooLarge;
-    root -= static_cast<Uint128>(tooLarge & 1);
+    if (rem < 0) {
+        rem += static_cast<Int128>(2 * root - 1);
+        --root;
+    }
     // sqrt(N) is never exactly halfway between two integers.
-    const std::uint64_t extra =
-        rem == 0 ? 0 : (rem > static_cast<Int128>(root) ? kHalf | 1 : std::uint64_t{1});
+    std::uint64_t extra = 0;
+    if (rem != 0) extra = rem > static_cast<Int128>(root) ? kHalf | 1 : 1;
     return RoundPack(false, exponent, static_cast<std::uint64_t>(root), extra, flags);
 }
 
