@@ -58,6 +58,11 @@ bool IsNaNClass(Class c) {
     return c == QuietNaN || c == SignalingNaN;
 }
 
+// A NaN or a rejected encoding: no order, and no value to compute with.
+bool IsUnordered(Class c) {
+    return IsNaNClass(c) || c == BadEncoding;
+}
+
 // The unpacked value of a finite non-zero operand: significand * 2^(exponent
 // - kBias - 63) with bit 63 of the significand set; subnormal operands get an
 // exponent below 1.
@@ -66,6 +71,11 @@ struct Unpacked {
     std::int32_t exponent;
     std::uint64_t significand;
 };
+
+// The unpacked form of a normal operand, which needs no normalising.
+Unpacked UnpackNormal(Extended a) {
+    return Unpacked{SignOf(a), ExponentOf(a), a.significand};
+}
 
 Unpacked Unpack(Extended a) {
     Unpacked u{SignOf(a), ExponentOf(a), a.significand};
@@ -223,15 +233,14 @@ Extended AddOrSub(Extended a, Extended b, bool negateB, unsigned& flags) {
     const bool signA = SignOf(a);
     const bool signB = SignOf(b) != negateB;
     if (IsNormal(a) && IsNormal(b)) {
-        const Unpacked ua{signA, ExponentOf(a), a.significand};
-        const Unpacked ub{signB, ExponentOf(b), b.significand};
+        const Unpacked ua = UnpackNormal(a);
+        const Unpacked ub = UnpackNormal(b);
         return signA == signB ? AddMagnitudes(signA, ua, ub, flags)
                               : SubMagnitudes(signA, ua, ub, flags);
     }
     const Class ca = Classify(a);
     const Class cb = Classify(b);
-    if (IsNaNClass(ca) || IsNaNClass(cb) || ca == BadEncoding || cb == BadEncoding)
-        return NaNResult(a, ca, b, cb, flags);
+    if (IsUnordered(ca) || IsUnordered(cb)) return NaNResult(a, ca, b, cb, flags);
     if (ca == Infinity || cb == Infinity) {
         if (ca == Infinity && cb == Infinity && signA != signB) return InvalidResult(flags);
         return ca == Infinity ? a : Pack(signB, kExponentMax, kIntegerBit);
@@ -370,14 +379,11 @@ Extended ExtendedSub(Extended a, Extended b, unsigned& flags) {
 
 Extended ExtendedMul(Extended a, Extended b, unsigned& flags) {
     const bool sign = SignOf(a) != SignOf(b);
-    if (IsNormal(a) && IsNormal(b)) {
-        return MulUnpacked(sign, Unpacked{sign, ExponentOf(a), a.significand},
-                           Unpacked{sign, ExponentOf(b), b.significand}, flags);
-    }
+    if (IsNormal(a) && IsNormal(b))
+        return MulUnpacked(sign, UnpackNormal(a), UnpackNormal(b), flags);
     const Class ca = Classify(a);
     const Class cb = Classify(b);
-    if (IsNaNClass(ca) || IsNaNClass(cb) || ca == BadEncoding || cb == BadEncoding)
-        return NaNResult(a, ca, b, cb, flags);
+    if (IsUnordered(ca) || IsUnordered(cb)) return NaNResult(a, ca, b, cb, flags);
     if (ca == Infinity || cb == Infinity) {
         if (ca == Zero || cb == Zero) return InvalidResult(flags);
         return Pack(sign, kExponentMax, kIntegerBit);
@@ -388,14 +394,11 @@ Extended ExtendedMul(Extended a, Extended b, unsigned& flags) {
 
 Extended ExtendedDiv(Extended a, Extended b, unsigned& flags) {
     const bool sign = SignOf(a) != SignOf(b);
-    if (IsNormal(a) && IsNormal(b)) {
-        return DivUnpacked(sign, Unpacked{sign, ExponentOf(a), a.significand},
-                           Unpacked{sign, ExponentOf(b), b.significand}, flags);
-    }
+    if (IsNormal(a) && IsNormal(b))
+        return DivUnpacked(sign, UnpackNormal(a), UnpackNormal(b), flags);
     const Class ca = Classify(a);
     const Class cb = Classify(b);
-    if (IsNaNClass(ca) || IsNaNClass(cb) || ca == BadEncoding || cb == BadEncoding)
-        return NaNResult(a, ca, b, cb, flags);
+    if (IsUnordered(ca) || IsUnordered(cb)) return NaNResult(a, ca, b, cb, flags);
     if (ca == Infinity) {
         if (cb == Infinity) return InvalidResult(flags);
         return Pack(sign, kExponentMax, kIntegerBit);
@@ -411,8 +414,7 @@ Extended ExtendedDiv(Extended a, Extended b, unsigned& flags) {
 }
 
 Extended ExtendedSqrt(Extended a, unsigned& flags) {
-    if (IsNormal(a) && !SignOf(a))
-        return SqrtUnpacked(Unpacked{false, ExponentOf(a), a.significand}, flags);
+    if (IsNormal(a) && !SignOf(a)) return SqrtUnpacked(UnpackNormal(a), flags);
     const Class ca = Classify(a);
     if (IsNaNClass(ca) || ca == BadEncoding) return NaNResult(a, ca, flags);
     if (ca == Zero) return a;
@@ -495,10 +497,6 @@ int CompareOrdered(Extended a, Extended b) {
     return signA ? -order : order;
 }
 
-bool IsUnordered(Class c) {
-    return IsNaNClass(c) || c == BadEncoding;
-}
-
 } // namespace
 
 bool ExtendedLess(Extended a, Extended b, unsigned& flags) {
@@ -537,32 +535,33 @@ int ExtendedCompareZero(Extended a) {
     return SignOf(a) ? -1 : 1;
 }
 
-Extended operator+(Extended a, Extended b) {
+namespace {
+
+// The checked form of a raw operation; `location` names the failing place.
+template <Extended (*Raw)(Extended, Extended, unsigned&)>
+Extended Checked(Extended a, Extended b, const void* location) {
     unsigned flags = 0;
-    const Extended r = ExtendedAdd(a, b, flags);
-    CheckFlags(flags, SCATTER_CALLER());
+    const Extended r = Raw(a, b, flags);
+    CheckFlags(flags, location);
     return r;
+}
+
+} // namespace
+
+Extended operator+(Extended a, Extended b) {
+    return Checked<ExtendedAdd>(a, b, SCATTER_CALLER());
 }
 
 Extended operator-(Extended a, Extended b) {
-    unsigned flags = 0;
-    const Extended r = ExtendedSub(a, b, flags);
-    CheckFlags(flags, SCATTER_CALLER());
-    return r;
+    return Checked<ExtendedSub>(a, b, SCATTER_CALLER());
 }
 
 Extended operator*(Extended a, Extended b) {
-    unsigned flags = 0;
-    const Extended r = ExtendedMul(a, b, flags);
-    CheckFlags(flags, SCATTER_CALLER());
-    return r;
+    return Checked<ExtendedMul>(a, b, SCATTER_CALLER());
 }
 
 Extended operator/(Extended a, Extended b) {
-    unsigned flags = 0;
-    const Extended r = ExtendedDiv(a, b, flags);
-    CheckFlags(flags, SCATTER_CALLER());
-    return r;
+    return Checked<ExtendedDiv>(a, b, SCATTER_CALLER());
 }
 
 void ExtendedStoreOverflow() {

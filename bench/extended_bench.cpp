@@ -16,8 +16,7 @@ constexpr std::size_t ExtendedOperandCount = 1024; // a power of two, cycled thr
 
 // Random extended values with magnitudes 2^-20 .. 2^7 and Real6-like or full
 // significands.
-std::array<Extended, ExtendedOperandCount> MakeExtendedOperands(std::uint32_t seed,
-                                                                bool positive) {
+std::array<Extended, ExtendedOperandCount> MakeExtendedOperands(std::uint32_t seed, bool positive) {
     std::mt19937_64 rng(seed);
     std::array<Extended, ExtendedOperandCount> values{};
     for (Extended& v : values) {
@@ -33,7 +32,8 @@ std::array<Extended, ExtendedOperandCount> MakeExtendedOperands(std::uint32_t se
 std::array<Real6, ExtendedOperandCount> MakeReal6Operands() {
     std::array<Real6, ExtendedOperandCount> values{};
     const auto wide = MakeExtendedOperands(4, false);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = ToReal6(wide[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = ToReal6(wide[i]);
     return values;
 }
 
@@ -42,9 +42,12 @@ const auto ExtendedRight = MakeExtendedOperands(2, false);
 const auto ExtendedPositive = MakeExtendedOperands(3, true);
 const auto Real6Values = MakeReal6Operands();
 
-std::size_t Next(std::size_t i) { return (i + 1) & (ExtendedOperandCount - 1); }
+std::size_t Next(std::size_t i) {
+    return (i + 1) & (ExtendedOperandCount - 1);
+}
 
-template <Extended (*Op)(Extended, Extended, unsigned&)> void RawBinary(benchmark::State& state) {
+// A raw two-operand operation on the operand pairs.
+template <auto Op> void RawBinary(benchmark::State& state) {
     std::size_t i = 0;
     unsigned flags = 0;
     for (auto _ : state) {
@@ -54,66 +57,30 @@ template <Extended (*Op)(Extended, Extended, unsigned&)> void RawBinary(benchmar
     benchmark::DoNotOptimize(flags);
 }
 
-void ExtendedSqrtBench(benchmark::State& state) {
+// A raw one-operand operation on `Operands`.
+template <auto Op, const auto& Operands> void RawUnary(benchmark::State& state) {
     std::size_t i = 0;
     unsigned flags = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ExtendedSqrt(ExtendedPositive[i], flags));
+        benchmark::DoNotOptimize(Op(Operands[i], flags));
         i = Next(i);
     }
     benchmark::DoNotOptimize(flags);
 }
 
-void ExtendedToInt32Bench(benchmark::State& state) {
+// A conversion without flags on `Operands`.
+template <auto Op, const auto& Operands> void Conversion(benchmark::State& state) {
     std::size_t i = 0;
-    unsigned flags = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ExtendedToInt32(ExtendedLeft[i], flags));
+        benchmark::DoNotOptimize(Op(Operands[i]));
         i = Next(i);
     }
-    benchmark::DoNotOptimize(flags);
-}
-
-void ExtendedRoundToIntBench(benchmark::State& state) {
-    std::size_t i = 0;
-    unsigned flags = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ExtendedRoundToIntTowardZero(ExtendedLeft[i], flags));
-        i = Next(i);
-    }
-    benchmark::DoNotOptimize(flags);
-}
-
-void ExtendedLessBench(benchmark::State& state) {
-    std::size_t i = 0;
-    unsigned flags = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ExtendedLess(ExtendedLeft[i], ExtendedRight[i], flags));
-        i = Next(i);
-    }
-    benchmark::DoNotOptimize(flags);
 }
 
 void ExtendedCheckedSub(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ExtendedLeft[i] - ExtendedRight[i]);
-        i = Next(i);
-    }
-}
-
-void ExtendedFromReal6(benchmark::State& state) {
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ToExtended(Real6Values[i]));
-        i = Next(i);
-    }
-}
-
-void ExtendedToReal6(benchmark::State& state) {
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ToReal6(ExtendedLeft[i]));
         i = Next(i);
     }
 }
@@ -132,11 +99,12 @@ BENCHMARK(RawBinary<ExtendedAdd>)->Name("ExtendedAdd");
 BENCHMARK(RawBinary<ExtendedSub>)->Name("ExtendedSub");
 BENCHMARK(RawBinary<ExtendedMul>)->Name("ExtendedMul");
 BENCHMARK(RawBinary<ExtendedDiv>)->Name("ExtendedDiv");
-BENCHMARK(ExtendedSqrtBench)->Name("ExtendedSqrt");
-BENCHMARK(ExtendedToInt32Bench)->Name("ExtendedToInt32");
-BENCHMARK(ExtendedRoundToIntBench)->Name("ExtendedRoundToIntTowardZero");
-BENCHMARK(ExtendedLessBench)->Name("ExtendedLess");
+BENCHMARK(RawBinary<ExtendedLess>)->Name("ExtendedLess");
+BENCHMARK(RawUnary<ExtendedSqrt, ExtendedPositive>)->Name("ExtendedSqrt");
+BENCHMARK(RawUnary<ExtendedToInt32, ExtendedLeft>)->Name("ExtendedToInt32");
+BENCHMARK(RawUnary<ExtendedRoundToIntTowardZero, ExtendedLeft>)
+    ->Name("ExtendedRoundToIntTowardZero");
 BENCHMARK(ExtendedCheckedSub)->Name("ExtendedCheckedSub");
-BENCHMARK(ExtendedFromReal6)->Name("ToExtended");
-BENCHMARK(ExtendedToReal6)->Name("ToReal6");
+BENCHMARK(Conversion<ToExtended, Real6Values>)->Name("ToExtended");
+BENCHMARK(Conversion<ToReal6, ExtendedLeft>)->Name("ToReal6");
 BENCHMARK(ExtendedFromInt32Bench)->Name("ExtendedFromInt32");

@@ -3,6 +3,7 @@
 // double, in the software build and in the coprocessor build. Each runs over
 // a real orbit from the origin with the parameters its build draws at
 // 13:45:30.25, starting again at the origin after a picture of 12 passes.
+// The builds' formulas are the ones the build-variant tests check.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,44 +12,18 @@
 #include "arith/coprocessor.h"
 #include "arith/generator.h"
 #include "arith/software.h"
+#include "tests/build_rows.h"
 
 namespace {
 
 constexpr int PicturePoints = 12 * 1001;
 
-struct Parameters {
-    Real6 a, b, c, zoom;
-};
-
-Parameters SoftwareParameters() {
-    using namespace software;
-    SeedFromClock(13, 45, 30, 25);
-    Parameters p{};
-    p.a = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    p.b = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    p.c = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    const Real6 meanSize = ToReal6((Abs(p.a) + Abs(p.b) + Abs(p.c)) / Const(3));
-    p.zoom = ToReal6(Const(6) - Abs(meanSize / Const(10)));
-    return p;
-}
-
-Parameters CoprocessorParameters() {
-    using namespace coprocessor;
-    SeedFromClock(13, 45, 30, 25);
-    Parameters p{};
-    p.a = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    p.b = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    p.c = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    const Real6 meanSize = ToReal6((Abs(p.b) + Abs(p.a) + Abs(p.c)) / Const(3));
-    p.zoom = ToReal6(Const(6) - Abs(meanSize / Const(10)));
-    return p;
-}
-
 void DoubleStep(benchmark::State& state) {
     // r = S / 2^32 from the same clock, as the software build reads it.
     SeedFromClock(13, 45, 30, 25);
     double parameter[3];
-    for (double& v : parameter) v = StepGenerator() / 4294967296.0 * 100 - 50;
+    for (double& v : parameter)
+        v = StepGenerator() / 4294967296.0 * 100 - 50;
     const double a = parameter[0], b = parameter[1], c = parameter[2];
     const double zoom = 6 - std::fabs((std::fabs(a) + std::fabs(b) + std::fabs(c)) / 3 / 10);
     double x = 0, y = 0;
@@ -66,33 +41,21 @@ void DoubleStep(benchmark::State& state) {
     }
 }
 
-void SoftwareStep(benchmark::State& state) {
-    using namespace software;
-    const Parameters p = SoftwareParameters();
+// The orbit of one build: its parameters, zoom and step.
+template <Real6 (*Parameter)(), Real6 (*MeanSize)(Real6, Real6, Real6), Real6 (*Zoom)(Real6),
+          Real6 (*Scaled)(Real6, Real6), Real6 (*NewX)(Real6, Real6, Real6, Real6),
+          Real6 (*NewY)(Real6, Real6)>
+void BuildStep(benchmark::State& state) {
+    SeedFromClock(13, 45, 30, 25);
+    const Real6 a = Parameter(), b = Parameter(), c = Parameter();
+    const Real6 zoom = Zoom(MeanSize(a, b, c));
     Real6 x = Real6Zero, y = Real6Zero;
     int points = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(x * p.zoom);
-        benchmark::DoNotOptimize(y * p.zoom);
-        const Real6 newX = ToReal6(y - IntReal(Sgn(x)) * SquareRoot(Abs(p.b * x - p.c)));
-        const Real6 newY = p.a - x;
-        x = newX;
-        y = newY;
-        benchmark::DoNotOptimize(x);
-        if (++points == PicturePoints) x = y = Real6Zero, points = 0;
-    }
-}
-
-void CoprocessorStep(benchmark::State& state) {
-    using namespace coprocessor;
-    const Parameters p = CoprocessorParameters();
-    Real6 x = Real6Zero, y = Real6Zero;
-    int points = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(x * p.zoom);
-        benchmark::DoNotOptimize(y * p.zoom);
-        const Real6 newX = ToReal6(y - IntReal(Sgn(x)) * SquareRoot(Abs(p.b * x - p.c)));
-        const Real6 newY = p.a - x;
+        benchmark::DoNotOptimize(Scaled(x, zoom));
+        benchmark::DoNotOptimize(Scaled(y, zoom));
+        const Real6 newX = NewX(x, y, b, c);
+        const Real6 newY = NewY(a, x);
         x = newX;
         y = newY;
         benchmark::DoNotOptimize(x);
@@ -103,5 +66,9 @@ void CoprocessorStep(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(DoubleStep)->Name("OrbitStep/double");
-BENCHMARK(SoftwareStep)->Name("OrbitStep/scatter");
-BENCHMARK(CoprocessorStep)->Name("OrbitStep/scatter87");
+BENCHMARK(BuildStep<software_rows::Parameter, software_rows::MeanSize, software_rows::Zoom,
+                    software_rows::Scaled, software_rows::NewX, software_rows::NewY>)
+    ->Name("OrbitStep/scatter");
+BENCHMARK(BuildStep<coprocessor_rows::Parameter, coprocessor_rows::MeanSize, coprocessor_rows::Zoom,
+                    coprocessor_rows::Scaled, coprocessor_rows::NewX, coprocessor_rows::NewY>)
+    ->Name("OrbitStep/scatter87");

@@ -11,19 +11,9 @@
 #include "arith/coprocessor.h"
 #include "arith/generator.h"
 #include "arith/software.h"
+#include "tests/build_rows.h"
 #include "tests/extended_testing.h"
 #include "tests/real6_testing.h"
-
-#define BUILD_ROWS_BUILD software
-#define BUILD_ROWS_NAME software_rows
-#include "tests/build_rows.h"
-#undef BUILD_ROWS_BUILD
-#undef BUILD_ROWS_NAME
-#define BUILD_ROWS_BUILD coprocessor
-#define BUILD_ROWS_NAME coprocessor_rows
-#include "tests/build_rows.h"
-#undef BUILD_ROWS_BUILD
-#undef BUILD_ROWS_NAME
 
 namespace {
 

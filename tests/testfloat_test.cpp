@@ -108,45 +108,38 @@ TEST(TestFloatVectors, AddSubMulDiv) {
     }
 }
 
-TEST(TestFloatVectors, SquareRoot) {
-    for (const char* name : {"extF80_sqrt.txt", "extF80_sqrt_level2.txt"}) {
-        Mismatches bad{name};
-        for (const Fields& line : ReadVectors(name)) {
-            ASSERT_EQ(line.size(), 3u) << name;
-            const Extended a = ParseValue(line[0]);
-            const Extended expected = ParseValue(line[1]);
-            const unsigned expectedFlags = ParseHex(line[2]);
-            unsigned flags = 0;
-            const Extended r = ExtendedSqrt(a, flags);
-            if (!(r == expected) || flags != expectedFlags)
-                bad.Report(line, Hex(r) + " " + FlagsHex(flags));
-            Extended checked = X(0, 0);
-            const int fault = FaultOf([&] { checked = coprocessor::SquareRoot(a); });
-            if (fault != FaultFor(expectedFlags) || (fault == 0 && !(checked == expected)))
-                bad.Report(line, "checked: fault " + std::to_string(fault) + " " + Hex(checked));
-        }
+// One-operand files: `raw` against result and flags, `checked` against the
+// fatal error the flags call for (or against no error at all when
+// `everythingMasked`) and, where it returns, against the result.
+void CheckOneOperandFile(const char* name, Extended (*raw)(Extended, unsigned&),
+                         Extended (*checked)(Extended), bool everythingMasked) {
+    Mismatches bad{name};
+    for (const Fields& line : ReadVectors(name)) {
+        ASSERT_EQ(line.size(), 3u) << name;
+        const Extended a = ParseValue(line[0]);
+        const Extended expected = ParseValue(line[1]);
+        const unsigned expectedFlags = ParseHex(line[2]);
+        unsigned flags = 0;
+        const Extended r = raw(a, flags);
+        if (!(r == expected) || flags != expectedFlags)
+            bad.Report(line, Hex(r) + " " + FlagsHex(flags));
+        Extended c = X(0, 0);
+        const int fault = FaultOf([&] { c = checked(a); });
+        const int expectedFault = everythingMasked ? 0 : FaultFor(expectedFlags);
+        if (fault != expectedFault || (fault == 0 && !(c == expected)))
+            bad.Report(line, "checked: fault " + std::to_string(fault) + " " + Hex(c));
     }
 }
 
+TEST(TestFloatVectors, SquareRoot) {
+    for (const char* name : {"extF80_sqrt.txt", "extF80_sqrt_level2.txt"})
+        CheckOneOperandFile(name, ExtendedSqrt, coprocessor::SquareRoot, false);
+}
+
 TEST(TestFloatVectors, RoundToIntegralTowardZero) {
-    for (const char* name : {"extF80_roundToInt.txt", "extF80_roundToInt_level2.txt"}) {
-        Mismatches bad{name};
-        for (const Fields& line : ReadVectors(name)) {
-            ASSERT_EQ(line.size(), 3u) << name;
-            const Extended a = ParseValue(line[0]);
-            const Extended expected = ParseValue(line[1]);
-            const unsigned expectedFlags = ParseHex(line[2]);
-            unsigned flags = 0;
-            const Extended r = ExtendedRoundToIntTowardZero(a, flags);
-            if (!(r == expected) || flags != expectedFlags)
-                bad.Report(line, Hex(r) + " " + FlagsHex(flags));
-            // WholePart masks every exception: same value, never a fault.
-            Extended whole = X(0, 0);
-            const int fault = FaultOf([&] { whole = coprocessor::WholePart(a); });
-            if (fault != 0 || !(whole == expected))
-                bad.Report(line, "WholePart: fault " + std::to_string(fault) + " " + Hex(whole));
-        }
-    }
+    // WholePart masks every exception: the same value, never a fault.
+    for (const char* name : {"extF80_roundToInt.txt", "extF80_roundToInt_level2.txt"})
+        CheckOneOperandFile(name, ExtendedRoundToIntTowardZero, coprocessor::WholePart, true);
 }
 
 TEST(TestFloatVectors, ToInt32) {
