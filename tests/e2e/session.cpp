@@ -8,6 +8,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (pid != 0) return pid;
     // The child: only async-signal-safe calls from here on.
     setpgid(0, 0); // its own group, so that the terminal's Ctrl-C reaches only the test
+    prctl(PR_SET_PDEATHSIG, SIGKILL); // and it ends with the test, however the test ends
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.empty() ? "/dev/null" : err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -177,25 +179,33 @@ VirtualDisplay::VirtualDisplay(int width, int height, bool windowManager) {
     close(fds[0]);
     if (number.empty()) throw std::runtime_error("Xvfb did not start");
     name_ = ":" + number;
+    // Windows come and go while the tests look at them: a request about a
+    // window that has just gone fails, and the looking goes on.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     x_ = XOpenDisplay(name_.c_str());
     if (!x_) throw std::runtime_error("cannot open " + name_);
     if (!windowManager) return;
     manager_ =
         Spawn({SCATTER_OPENBOX, "--sm-disable"}, EnvironmentWith({{"DISPLAY", name_}}), "", "", "");
-    // The manager is ready once it has announced itself on the root window.
-    const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int i = 0; i < 2000; ++i) {
-        Atom type;
-        int format;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data);
-        if (data) XFree(data);
-        if (count == 1) return;
-        Pause(Seconds(0.01));
+    // The manager is ready once it manages new windows: a probe window of
+    // ours gets its frame. (Its announcement on the root window comes before
+    // it handles requests, and a program mapping its window in between may
+    // never see it mapped.)
+    const Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(x_, probe, StructureNotifyMask);
+    XMapWindow(x_, probe);
+    XFlush(x_);
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    for (bool framed = false; !framed;) {
+        if (Clock::now() >= end) throw std::runtime_error("the window manager did not start");
+        XEvent event;
+        if (XCheckTypedWindowEvent(x_, probe, ReparentNotify, &event))
+            framed = event.xreparent.parent != DefaultRootWindow(x_);
+        else
+            Pause(Seconds(0.01));
     }
-    throw std::runtime_error("the window manager did not start");
+    XDestroyWindow(x_, probe);
+    XSync(x_, False);
 }
 
 VirtualDisplay::~VirtualDisplay() {
