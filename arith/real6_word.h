@@ -202,7 +202,11 @@ inline Real6 Real6FromInt32(std::int32_t n) {
     return Real6FromWord(w);
 }
 
+// Read through the word like every operation here: reading single bytes makes
+// compilers keep the value in byte-sized pieces and put it together again
+// through memory, which stalls.
 inline std::int16_t Sgn(Real6 v) {
-    if (v.bytes[0] == 0) return 0;
-    return (v.bytes[5] & 0x80) ? -1 : 1;
+    const std::uint64_t w = Real6Word(v);
+    const std::int16_t sign = (w & Real6SignBit) ? -1 : 1;
+    return Real6WordExponent(w) == 0 ? std::int16_t{0} : sign;
 }

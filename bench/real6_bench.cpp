@@ -30,10 +30,18 @@ const std::array<Real6, OperandCount> Left = MakeOperands(1, false);
 const std::array<Real6, OperandCount> Right = MakeOperands(2, false);
 const std::array<Real6, OperandCount> Positive = MakeOperands(3, true);
 
+// Results are kept through their word, a plain integer. With GCC 12 at -O2,
+// DoNotOptimize of a Real6 variable was seen to read the variable's memory
+// before the value had been stored there, so a loop fed by it ran on
+// uninitialised values.
+void Keep(Real6 v) {
+    benchmark::DoNotOptimize(Real6Word(v));
+}
+
 template <Real6 (*Op)(Real6, Real6)> void BinaryOperation(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Op(Left[i], Right[i]));
+        Keep(Op(Left[i], Right[i]));
         i = (i + 1) & (OperandCount - 1);
     }
 }
@@ -49,7 +57,7 @@ void Compare(benchmark::State& state) {
 void SquareRoot(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(software::SquareRoot(Positive[i]));
+        Keep(software::SquareRoot(Positive[i]));
         i = (i + 1) & (OperandCount - 1);
     }
 }
