@@ -52,13 +52,14 @@ void BuildStep(benchmark::State& state) {
     Real6 x = Real6Zero, y = Real6Zero;
     int points = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Scaled(x, zoom));
-        benchmark::DoNotOptimize(Scaled(y, zoom));
+        // Kept as words: the benchmark library's barrier on a six-byte struct
+        // can read it before it is stored.
+        benchmark::DoNotOptimize(Real6Word(Scaled(x, zoom)));
+        benchmark::DoNotOptimize(Real6Word(Scaled(y, zoom)));
         const Real6 newX = NewX(x, y, b, c);
         const Real6 newY = NewY(a, x);
         x = newX;
         y = newY;
-        benchmark::DoNotOptimize(x);
         if (++points == PicturePoints) x = y = Real6Zero, points = 0;
     }
 }
