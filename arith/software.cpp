@@ -10,18 +10,6 @@
 
 namespace software {
 
-Real Const(std::int32_t n) {
-    return Real6FromInt32(n);
-}
-
-Real IntReal(std::int32_t n) {
-    return Real6FromInt32(n);
-}
-
-Real Abs(Real6 v) {
-    return Real6Abs(v);
-}
-
 // The exponent byte of a - b for positive non-zero a and b, as Real6Sub
 // would produce it; the iteration below looks at nothing else of the step.
 static unsigned DifferenceExponent(std::uint64_t a, std::uint64_t b) {
@@ -89,8 +77,7 @@ static double Halve(double x) {
     return reinterpret_cast<DoublePair>(reinterpret_cast<BitsPair>(pair) - DoubleExponentUnit)[0];
 }
 
-// The root of a positive or zero word.
-static std::uint64_t SquareRootOfWord(std::uint64_t w) {
+std::uint64_t SquareRootWord(std::uint64_t w) {
     const unsigned exponent = Real6WordExponent(w);
     if (exponent == 0) return w;
     // E0 = 128 + floor((E - 128) / 2): the shift of a negative number floors.
@@ -153,10 +140,8 @@ static std::uint64_t SquareRootOfWord(std::uint64_t w) {
     return HeronFromEstimate(w, WordOfDoubleBits(ToBits(y)), threshold);
 }
 
-Real SquareRoot(Real v) {
-    const std::uint64_t w = Real6Word(v);
-    if (Real6WordExponent(w) != 0 && (w & Real6SignBit)) RunError(207, SCATTER_CALLER());
-    return Real6FromWord(SquareRootOfWord(w));
+void SquareRootOfNegative() {
+    RunError(207, SCATTER_CALLER());
 }
 
 Real WholePart(Real v) {
