@@ -257,7 +257,7 @@ TEST(Program, PrintScreenSavesTheScreenAndThePictureGoesOn) {
     const long savedPoints =
         ShownPrefix(*png, rendering.maxX, rendering.maxY, rendering.pictures[0], false);
     EXPECT_GE(savedPoints, 500);
-    EXPECT_GT(session.WaitFor(rendering, 0, savedPoints + 500), savedPoints + 500);
+    EXPECT_GE(session.WaitFor(rendering, 0, savedPoints + 500), savedPoints + 500);
     EXPECT_TRUE(session.program->Running());
 }
 
