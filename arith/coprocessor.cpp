@@ -20,22 +20,6 @@ std::int32_t NearestInt32At(Real v, const void* location) {
 
 } // namespace
 
-Real Const(std::int32_t n) {
-    return ExtendedFromInt32(n);
-}
-
-Real IntReal(std::int32_t n) {
-    return ExtendedFromInt32(n);
-}
-
-Real Abs(Real6 v) {
-    return ExtendedAbs(ToExtended(v));
-}
-
-Real Abs(Real v) {
-    return ExtendedAbs(v);
-}
-
 Real SquareRoot(Real v) {
     unsigned flags = 0;
     const Real root = ExtendedSqrt(v, flags);

@@ -17,11 +17,19 @@ using Real = Extended;
 using ::ToExtended;
 using ::ToReal6;
 // A whole-number constant or an integer operand, exactly.
-Real Const(std::int32_t n);
-Real IntReal(std::int32_t n);
+inline Real Const(std::int32_t n) {
+    return ExtendedFromInt32(n);
+}
+inline Real IntReal(std::int32_t n) {
+    return ExtendedFromInt32(n);
+}
 // |v| in extended; a Real6 is made extended first.
-Real Abs(Real6 v);
-Real Abs(Real v);
+inline Real Abs(Real6 v) {
+    return ExtendedAbs(ToExtended(v));
+}
+inline Real Abs(Real v) {
+    return ExtendedAbs(v);
+}
 // The correctly rounded extended root; negative: fatal error 207.
 Real SquareRoot(Real v);
 // Truncation toward zero to a whole number, exact (an extended value).

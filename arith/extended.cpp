@@ -518,18 +518,6 @@ bool ExtendedEqual(Extended a, Extended b, unsigned& flags) {
     return CompareOrdered(a, b) == 0;
 }
 
-Extended ExtendedFromInt32(std::int32_t n) {
-    if (n == 0) return Pack(false, 0, 0);
-    const std::uint32_t magnitude =
-        n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-    const int shift = __builtin_clz(magnitude);
-    return Pack(n < 0, kBias + 31 - shift, std::uint64_t{magnitude} << (32 + shift));
-}
-
-Extended ExtendedAbs(Extended a) {
-    return Extended{a.significand, static_cast<std::uint16_t>(a.signExponent & 0x7FFF)};
-}
-
 int ExtendedCompareZero(Extended a) {
     if (ExponentOf(a) == 0 && a.significand == 0) return 0;
     return SignOf(a) ? -1 : 1;
@@ -556,7 +544,7 @@ Extended operator-(Extended a, Extended b) {
     return Checked<ExtendedSub>(a, b, SCATTER_CALLER());
 }
 
-Extended operator*(Extended a, Extended b) {
+Extended ExtendedCheckedMul(Extended a, Extended b) {
     return Checked<ExtendedMul>(a, b, SCATTER_CALLER());
 }
 

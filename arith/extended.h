@@ -43,9 +43,20 @@ std::int32_t ExtendedToInt32(Extended a, unsigned& flags);
 bool ExtendedLess(Extended a, Extended b, unsigned& flags);
 bool ExtendedEqual(Extended a, Extended b, unsigned& flags);
 
-// Exact conversions.
-Extended ExtendedFromInt32(std::int32_t n);
-Extended ExtendedAbs(Extended a);
+// Exact conversions, inline: the coprocessor build makes one of each per
+// orbit step.
+inline Extended ExtendedFromInt32(std::int32_t n) {
+    if (n == 0) return Extended{0, 0};
+    const std::uint32_t magnitude =
+        n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    const int shift = __builtin_clz(magnitude);
+    return Extended{std::uint64_t{magnitude} << (32 + shift),
+                    static_cast<std::uint16_t>((n < 0 ? 0x8000u : 0u) |
+                                               static_cast<unsigned>(16383 + 31 - shift))};
+}
+inline Extended ExtendedAbs(Extended a) {
+    return Extended{a.significand, static_cast<std::uint16_t>(a.signExponent & 0x7FFF)};
+}
 // -1, 0 or 1: the sign of a compared with zero (a is never a NaN here).
 int ExtendedCompareZero(Extended a);
 
@@ -54,8 +65,29 @@ int ExtendedCompareZero(Extended a);
 // operand and inexact result pass silently.
 Extended operator+(Extended a, Extended b);
 Extended operator-(Extended a, Extended b);
-Extended operator*(Extended a, Extended b);
+inline Extended operator*(Extended a, Extended b);
 Extended operator/(Extended a, Extended b);
+
+// The checked product in general; the failing place reported is the one just
+// after the call, in the caller of operator*.
+[[gnu::noinline]] Extended ExtendedCheckedMul(Extended a, Extended b);
+
+// A product by an integer -1, 0 or 1 (a sign, as the orbit step takes it) of a
+// normal b is exact and raises nothing: b with its sign changed, or a zero
+// signed as the signs give it. Everything else is the general product.
+inline Extended operator*(Extended a, Extended b) {
+    const unsigned exponentA = a.signExponent & 0x7FFFu;
+    const unsigned exponentB = b.signExponent & 0x7FFFu;
+    const bool unit = exponentA == 16383 && a.significand == 0x8000000000000000u;
+    const bool zero = exponentA == 0 && a.significand == 0;
+    const bool normalB = exponentB - 1 < 0x7FFEu && (b.significand >> 63) != 0;
+    if ((unit || zero) && normalB) {
+        const unsigned sign = (a.signExponent ^ b.signExponent) & 0x8000u;
+        return zero ? Extended{0, static_cast<std::uint16_t>(sign)}
+                    : Extended{b.significand, static_cast<std::uint16_t>(sign | exponentB)};
+    }
+    return ExtendedCheckedMul(a, b);
+}
 
 static_assert(std::endian::native == std::endian::little,
               "the conversions read and write the Real6 bytes as one word");
