@@ -33,7 +33,9 @@ case "${1:-}" in
     run|run87)
         install_missing
         cmake --preset default >/dev/null
-        cmake --build --preset default -j "$jobs"
+        # Only what running needs: the programs, the renderers, the driver files.
+        cmake --build --preset default -j "$jobs" \
+            --target scatter scatter87 scatter-render scatter87-render drivers
         program=scatter
         [ "$1" = run87 ] && program=scatter87
         shift
