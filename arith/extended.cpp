@@ -540,7 +540,7 @@ Extended operator+(Extended a, Extended b) {
     return Checked<ExtendedAdd>(a, b, SCATTER_CALLER());
 }
 
-Extended operator-(Extended a, Extended b) {
+Extended ExtendedCheckedSub(Extended a, Extended b) {
     return Checked<ExtendedSub>(a, b, SCATTER_CALLER());
 }
 

@@ -64,7 +64,7 @@ int ExtendedCompareZero(Extended a);
 // fatal error 207, division by zero 200, overflow 205; underflow, denormal
 // operand and inexact result pass silently.
 Extended operator+(Extended a, Extended b);
-Extended operator-(Extended a, Extended b);
+inline Extended operator-(Extended a, Extended b);
 inline Extended operator*(Extended a, Extended b);
 Extended operator/(Extended a, Extended b);
 
@@ -87,6 +87,67 @@ inline Extended operator*(Extended a, Extended b) {
                     : Extended{b.significand, static_cast<std::uint16_t>(sign | exponentB)};
     }
     return ExtendedCheckedMul(a, b);
+}
+
+// The checked difference in general; the failing place reported is the one
+// just after the call, in the caller of operator-.
+[[gnu::noinline]] Extended ExtendedCheckedSub(Extended a, Extended b);
+
+// The 128-bit integer of the inline difference below (a compiler extension).
+__extension__ typedef unsigned __int128 ExtendedWide;
+
+// a - b of normal operands whose exponents lie in 128..0x7FFC and at most 64
+// apart, inline: the orbit step subtracts a root from every new x. Within
+// those bounds both significands fit one 128-bit integer without losing a
+// bit, so the exact sum or difference is at hand and is rounded once, to
+// nearest with ties to even, as the general operation rounds it; no overflow
+// or underflow can happen, and an exact zero is +0. Everything else is the
+// general checked difference.
+inline Extended operator-(Extended a, Extended b) {
+    const unsigned exponentA = a.signExponent & 0x7FFFu;
+    const unsigned exponentB = b.signExponent & 0x7FFFu;
+    const bool normal = (a.significand >> 63) != 0 && (b.significand >> 63) != 0;
+    const bool inRange = exponentA - 128 <= 0x7FFCu - 128 && exponentB - 128 <= 0x7FFCu - 128;
+    const bool aLarger =
+        exponentA > exponentB || (exponentA == exponentB && a.significand >= b.significand);
+    const unsigned apart = aLarger ? exponentA - exponentB : exponentB - exponentA;
+    if (!normal || !inRange || apart > 64) return ExtendedCheckedSub(a, b);
+    // |L| >= |S|; the result takes L's sign, b's inverted when b is L.
+    const Extended larger = aLarger ? a : b;
+    const Extended smaller = aLarger ? b : a;
+    const unsigned sign = aLarger ? a.signExponent & 0x8000u : ~b.signExponent & 0x8000u;
+    unsigned exponent = aLarger ? exponentA : exponentB;
+    const ExtendedWide big = ExtendedWide{larger.significand} << 64;
+    const ExtendedWide small = (ExtendedWide{smaller.significand} << 64) >> apart;
+    ExtendedWide exact = 0;
+    if (((a.signExponent ^ b.signExponent) & 0x8000u) != 0) {
+        // Magnitudes add. A carry out of 128 bits needs the operands at most
+        // 63 places apart, so bit 0 of the sum is 0 and shifting the carry
+        // back in loses nothing.
+        exact = big + small;
+        if (exact < big) {
+            exact = (exact >> 1) | (ExtendedWide{1} << 127);
+            ++exponent;
+        }
+    } else {
+        exact = big - small;
+        if (exact == 0) return Extended{0, 0};
+        const auto high = static_cast<std::uint64_t>(exact >> 64);
+        const int lead = high != 0 ? std::countl_zero(high)
+                                   : 64 + std::countl_zero(static_cast<std::uint64_t>(exact));
+        exact <<= lead;
+        exponent -= static_cast<unsigned>(lead);
+    }
+    std::uint64_t significand = static_cast<std::uint64_t>(exact >> 64);
+    const auto rest = static_cast<std::uint64_t>(exact);
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    if (rest > half || (rest == half && (significand & 1) != 0)) {
+        if (++significand == 0) {
+            significand = half;
+            ++exponent;
+        }
+    }
+    return Extended{significand, static_cast<std::uint16_t>(sign | exponent)};
 }
 
 static_assert(std::endian::native == std::endian::little,
@@ -147,9 +208,6 @@ inline Real6 ToReal6(Extended x) {
     const auto carry = static_cast<int>(m >> 40);
     e += carry;
     if (e >= 256) ExtendedStoreOverflow();
-    const std::uint64_t w = (std::uint64_t{x.signExponent & 0x8000u} << 32) |
-                            ((m & 0x7FFFFFFFFFu) << 8) | static_cast<unsigned>(e);
-    Real6 r;
-    std::memcpy(r.bytes, &w, sizeof r.bytes);
-    return r;
+    return Real6FromWord((std::uint64_t{x.signExponent & 0x8000u} << 32) |
+                         ((m & 0x7FFFFFFFFFu) << 8) | static_cast<unsigned>(e));
 }

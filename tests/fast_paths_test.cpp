@@ -20,17 +20,29 @@ int FaultFor(unsigned flags) {
     return 0;
 }
 
-// a * b through the checked operator against the raw general product: the
-// same bits, or the same fatal error.
-void ExpectProductAsGeneral(Extended a, Extended b) {
+// `checked` (a checked operator, which may take a shortcut) against the raw
+// general operation `raw`: the same bits, or the same fatal error.
+template <typename Checked>
+void ExpectAsGeneral(Extended (*raw)(Extended, Extended, unsigned&), Checked checked,
+                     const char* op, Extended a, Extended b) {
     unsigned flags = 0;
-    const Extended expected = ExtendedMul(a, b, flags);
-    Extended product{};
-    const int fault = FaultOf([&] { product = a * b; });
-    ASSERT_EQ(fault, FaultFor(flags)) << Hex(a) << " * " << Hex(b);
+    const Extended expected = raw(a, b, flags);
+    Extended result{};
+    const int fault = FaultOf([&] { result = checked(a, b); });
+    ASSERT_EQ(fault, FaultFor(flags)) << Hex(a) << op << Hex(b);
     if (fault == 0) {
-        EXPECT_EQ(Hex(product), Hex(expected)) << Hex(a) << " * " << Hex(b);
+        EXPECT_EQ(Hex(result), Hex(expected)) << Hex(a) << op << Hex(b);
     }
+}
+
+void ExpectProductAsGeneral(Extended a, Extended b) {
+    ExpectAsGeneral(
+        ExtendedMul, [](Extended x, Extended y) { return x * y; }, " * ", a, b);
+}
+
+void ExpectDifferenceAsGeneral(Extended a, Extended b) {
+    ExpectAsGeneral(
+        ExtendedSub, [](Extended x, Extended y) { return x - y; }, " - ", a, b);
 }
 
 TEST(FastPaths, ProductBySignMatchesGeneralProduct) {
@@ -70,6 +82,66 @@ TEST(FastPaths, ProductBySignMatchesGeneralProduct) {
     for (const Extended a : left)
         for (const Extended b : right)
             ExpectProductAsGeneral(a, b);
+}
+
+TEST(FastPaths, DifferenceMatchesGeneralDifference) {
+    constexpr std::uint64_t kTop = 0x8000000000000000u;
+    constexpr std::uint64_t kOnes = ~std::uint64_t{0};
+    // Significands that make carries, exact cancellations and halfway cases.
+    const std::uint64_t significands[] = {
+        kTop, kTop | 1, kOnes, kOnes - 1, 0xC000000000000000u, 0xAAAAAAAAAAAAAAABu};
+    // Exponents at both edges of the shortcut's range, and pairs of them 63,
+    // 64 and 65 apart.
+    const std::uint16_t exponents[] = {127,    128,    129,    191,    192,    193,   0x3FFF,
+                                       0x403E, 0x403F, 0x4040, 0x7FFB, 0x7FFC, 0x7FFD};
+    std::vector<Extended> values;
+    for (const std::uint16_t e : exponents)
+        for (const std::uint64_t s : significands)
+            for (const unsigned sign : {0u, 0x8000u})
+                values.push_back(X(static_cast<std::uint16_t>(sign | e), s));
+    // Operands the shortcut must leave alone: zeros, a subnormal, a
+    // pseudo-denormal, an unnormal, infinity and NaNs.
+    for (const Extended v :
+         {X(0x0000, 0), X(0x8000, 0), X(0x0000, 1), X(0x0000, kTop), X(0x3FFF, kTop >> 1),
+          X(0x7FFF, kTop), X(0xFFFF, kTop), X(0x7FFF, 0xC000000000000000u), X(0x7FFF, kTop | 1)})
+        values.push_back(v);
+    for (const Extended a : values)
+        for (const Extended b : values)
+            ExpectDifferenceAsGeneral(a, b);
+}
+
+TEST(FastPaths, DifferenceMatchesGeneralDifferenceOnRandomOperands) {
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 2000000; ++i) {
+        // Exponents near each other most of the time, as orbit values are,
+        // around a centre anywhere in the range; significands random or with
+        // long runs of ones or zeros below the top bit.
+        const auto centre = static_cast<int>(rng() % 0x8000);
+        const auto Exponent = [&] {
+            const unsigned spread = (rng() & 3) == 0 ? 140 : 8;
+            const int e =
+                centre + static_cast<int>(rng() % (2 * spread + 1)) - static_cast<int>(spread);
+            return static_cast<std::uint16_t>((rng() & 0x8000) |
+                                              (static_cast<unsigned>(e) & 0x7FFF));
+        };
+        const auto Significand = [&] {
+            const std::uint64_t r = rng();
+            switch (rng() & 3) {
+            case 0:
+                return r | 0x8000000000000000u;
+            case 1:
+                return ~std::uint64_t{0} << (r & 63);
+            case 2:
+                return 0x8000000000000000u | (r >> (r & 63));
+            default:
+                return (r & 7) == 0 ? r >> 1 : r | 0x8000000000000000u;
+            }
+        };
+        const Extended a = X(Exponent(), Significand());
+        const Extended b = X(Exponent(), Significand());
+        ExpectDifferenceAsGeneral(a, b);
+        if (HasFailure()) break;
+    }
 }
 
 } // namespace
