@@ -38,6 +38,25 @@ std::int32_t NearestInt32(Real v) {
 }
 
 std::int32_t NearestInt32(Real6 v) {
+    // Every plotted point is converted from a Real6, so this is taken from
+    // the word: the value is M * 2^(E - 168), exactly as ToExtended makes it.
+    const std::uint64_t w = Real6Word(v);
+    const unsigned exponent = Real6WordExponent(w);
+    if (exponent < 128) return 0; // below 1/2 in magnitude, or zero
+    if (exponent < 160) {
+        const unsigned fractionBits = 168 - exponent; // 9..40
+        const std::uint64_t m = Real6WordSignificand(w);
+        std::uint64_t whole = m >> fractionBits;
+        const std::uint64_t fraction = m & ((std::uint64_t{1} << fractionBits) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+        if (fraction > half || (fraction == half && (whole & 1) != 0)) ++whole;
+        const bool negative = (w & Real6SignBit) != 0;
+        // Rounding can reach 2^31, which only a negative value may.
+        if (whole < (std::uint64_t{1} << 31) || negative) {
+            const auto magnitude = static_cast<std::uint32_t>(whole);
+            return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+        }
+    }
     return NearestInt32At(ToExtended(v), SCATTER_CALLER());
 }
 

@@ -6,9 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "arith/coprocessor.h"
 #include "arith/extended.h"
 #include "tests/extended_testing.h"
 #include "tests/fatal_catcher.h"
+#include "tests/real6_testing.h"
 
 namespace {
 
@@ -141,6 +143,38 @@ TEST(FastPaths, DifferenceMatchesGeneralDifferenceOnRandomOperands) {
         const Extended b = X(Exponent(), Significand());
         ExpectDifferenceAsGeneral(a, b);
         if (HasFailure()) break;
+    }
+}
+
+// NearestInt32 of a Real6 against the general conversion of its extended
+// value: the same integer, or the same fatal error.
+void ExpectNearestAsGeneral(Real6 v) {
+    unsigned flags = 0;
+    const std::int32_t expected = ExtendedToInt32(ToExtended(v), flags);
+    std::int32_t n = 0;
+    const int fault = FaultOf([&] { n = coprocessor::NearestInt32(v); });
+    ASSERT_EQ(fault, FaultFor(flags)) << Hex(v);
+    if (fault == 0) {
+        EXPECT_EQ(n, expected) << Hex(v);
+    }
+}
+
+TEST(FastPaths, NearestOfReal6MatchesGeneralConversion) {
+    // Every exponent byte, both signs, with the significands of halves and
+    // their neighbours at every place a halfway bit can sit, and random ones.
+    std::mt19937_64 rng(5);
+    constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
+    for (unsigned exponent = 0; exponent < 256; ++exponent) {
+        std::vector<std::uint64_t> significands = {kHidden, 2 * kHidden - 1, kHidden + 1};
+        for (unsigned bit = 0; bit < 39; ++bit) {
+            const std::uint64_t half = kHidden | (std::uint64_t{1} << bit);
+            significands.insert(significands.end(), {half, half - 1, half + 1});
+        }
+        for (int i = 0; i < 200; ++i)
+            significands.push_back(kHidden | (rng() & (kHidden - 1)));
+        for (const std::uint64_t m : significands)
+            for (const bool negative : {false, true})
+                ExpectNearestAsGeneral(MakeReal6(negative, exponent, m));
     }
 }
 
