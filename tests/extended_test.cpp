@@ -389,6 +389,17 @@ TEST_F(HostUnit, WholeRange) {
                     [](Operands& o, Extended& a, Extended&) { a = o.Anything(); });
 }
 
+TEST_F(HostUnit, RootsNearSquares) {
+    // Significands that are squares of 32-bit integers or one off: exact
+    // roots, and remainders of 0 or 1 either side, with either exponent
+    // parity.
+    CompareWithHost(Sqrt, "near squares", [](Operands& o, Extended& a, Extended&) {
+        const std::uint64_t m = 0xB504F334u + o.Below(0xFFFFFFFFu - 0xB504F334u);
+        const std::uint64_t square = m * m + o.Below(3) - 1;
+        a = X(static_cast<std::uint16_t>(16383 - 40 + o.Below(81)), square);
+    });
+}
+
 TEST_F(HostUnit, ToInt32) {
     Operands o;
     int failures = 0;
