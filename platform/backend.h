@@ -20,6 +20,8 @@ struct AdapterMode {
 };
 inline constexpr int AdapterCount = 8;
 extern const AdapterMode AdapterTable[AdapterCount];
+// The row a display presents itself as unless told otherwise: vga.
+inline constexpr int DefaultAdapter = 6;
 // The table row named `name`, or -1.
 int FindAdapter(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/settings.h"
@@ -19,7 +20,7 @@ namespace {
 struct Options {
     TimeOfDay clock{};
     bool clockGiven = false;
-    int adapter = 6; // vga
+    int adapter = DefaultAdapter;
     int passes = 12;
     long pictures = 1;
     bool pixels = false;

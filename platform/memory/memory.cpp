@@ -14,7 +14,7 @@ struct ScriptedKey {
 };
 
 struct MemoryState {
-    int adapter = 6; // vga
+    int adapter = DefaultAdapter;
     TimeOfDay clock{0, 0, 0, 0};
     std::uint16_t coprocessorWord = 0x037F;
     std::vector<ScriptedKey> script; // ordered by afterTests, then as scripted

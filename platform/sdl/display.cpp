@@ -449,7 +449,7 @@ int BackendDetectAdapter() {
     if (!TheDisplay.videoReady) {
         if (!OpenVideo()) return -1;
         TheDisplay.videoReady = true;
-        TheDisplay.adapter = Settings.adapter >= 0 ? Settings.adapter : *ParseAdapter("vga");
+        TheDisplay.adapter = Settings.adapter;
     }
     return TheDisplay.adapter;
 }

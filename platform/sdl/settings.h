@@ -7,19 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/system.h"
+
+inline constexpr std::uint32_t DefaultPace = 5000;
+inline constexpr int LargestWindowSide = 16384;
 
 struct DisplaySettings {
     int windowWidth = 0; // 0: full screen on the desktop
     int windowHeight = 0;
-    std::uint32_t pace = 5000; // points per second; 0: as fast as the machine runs
-    int adapter = -1;          // AdapterTable index; -1: VGA
+    std::uint32_t pace = DefaultPace; // points per second; 0: as fast as the machine runs
+    int adapter = DefaultAdapter;     // the AdapterTable row the display presents itself as
     bool clockFixed = false;
     TimeOfDay clock = {};
 };
-
-inline constexpr std::uint32_t DefaultPace = 5000;
-inline constexpr int LargestWindowSide = 16384;
 
 // Parses "WIDTHxHEIGHT" (each 1..LargestWindowSide) into width and height;
 // an error text, empty on success.
