@@ -1,8 +1,13 @@
 // Loading the display driver file from the current directory: what is
 // accepted and what leaves graphics uninitialised.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -78,10 +83,43 @@ TEST_F(DriverFileTest, MissingFileFails) {
     EXPECT_EQ(Enter(), GraphNoDriverFile);
 }
 
+// A driver file that cannot be written is read all the same. Root may open
+// any file for writing whatever its mode, so as root the folder is also bound
+// read-only onto itself in a mount namespace of a child's own: there even
+// root's open for writing fails, and the child reports what InitGraph said.
 TEST_F(DriverFileTest, ReadOnlyFileWorks) {
     Install("EGAVGA.BGI", "EGAVGA.BGI");
     ASSERT_EQ(chmod("EGAVGA.BGI", 0444), 0);
-    EXPECT_EQ(Enter(), 0);
+    if (geteuid() != 0) {
+        ASSERT_LT(open("EGAVGA.BGI", O_WRONLY | O_CLOEXEC), 0);
+        EXPECT_EQ(Enter(), 0);
+        return;
+    }
+    constexpr int noNamespace = 100, writable = 101;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char* here = folder_.c_str();
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(here, here, nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, here, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
+            chdir(here) != 0) // the old directory is under the mount, not on it
+            _exit(noNamespace);
+        if (open("EGAVGA.BGI", O_WRONLY | O_CLOEXEC) >= 0 || errno != EROFS) _exit(writable);
+        MemorySetAdapter(FindAdapter("vga"));
+        std::int16_t driver = 0, mode = 0;
+        DetectGraph(driver, mode);
+        InitGraph(driver, mode, "");
+        const std::int16_t status = GraphResult();
+        _exit(status == 0 && TheScreen.graphics ? 0 : 10 - status);
+    }
+    int wait = 0;
+    ASSERT_EQ(waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait)) << wait;
+    if (WEXITSTATUS(wait) == noNamespace) GTEST_SKIP() << "no private mount namespace for root";
+    ASSERT_NE(WEXITSTATUS(wait), writable) << "the read-only mount let root write";
+    EXPECT_EQ(WEXITSTATUS(wait), 0) << "InitGraph status " << 10 - WEXITSTATUS(wait);
 }
 
 TEST_F(DriverFileTest, SizeLimitIs15360Bytes) {
