@@ -3,11 +3,14 @@
 #   ./go test          build with warnings as errors and run every test
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
+#   ./go fuzz [TARGET] [SECONDS]
+#                      run one fuzz target (or each in turn) for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox)
+          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox
+          clang libclang-rt-dev)
 
 install_missing() {
     local missing=()
@@ -26,9 +29,34 @@ jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
         install_missing
-        cmake --preset ci
-        cmake --build --preset ci -j "$jobs"
-        ctest --preset ci -j "$jobs"
+        # The suite with warnings as errors; again with AddressSanitizer and
+        # UndefinedBehaviorSanitizer; then each fuzz target for a bounded run.
+        for preset in ci asan fuzz; do
+            echo "=== $preset"
+            cmake --preset "$preset"
+            cmake --build --preset "$preset" -j "$jobs"
+            ctest --preset "$preset" -j "$jobs"
+        done
+        ;;
+    fuzz)
+        install_missing
+        target=${2:-} seconds=${3:-60}
+        cmake --preset fuzz >/dev/null
+        cmake --build --preset fuzz -j "$jobs"
+        found=
+        # build-fuzz/fuzz-targets.txt: NAME|FUZZER|SEEDS|WORK|OPTIONS per line.
+        while IFS='|' read -r name fuzzer seeds work options; do
+            [ -n "$target" ] && [ "$target" != "$name" ] && continue
+            found=1
+            echo "=== fuzz $name for $seconds s"
+            # shellcheck disable=SC2086  # the options are separate words
+            tests/fuzz/run-fuzzer.sh "$fuzzer" "$seeds" "$work" -max_total_time="$seconds" $options </dev/null
+        done < build-fuzz/fuzz-targets.txt
+        if [ -z "$found" ]; then
+            echo "no fuzz target '$target'; the targets are:" >&2
+            cut -d'|' -f1 build-fuzz/fuzz-targets.txt >&2
+            exit 2
+        fi
         ;;
     run|run87)
         install_missing
@@ -43,7 +71,7 @@ case "${1:-}" in
         exec "./$program" "$@"
         ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES]" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go fuzz [TARGET] [SECONDS]" >&2
         exit 2
         ;;
 esac
