@@ -3,7 +3,6 @@
 // limit and printing what was drawn.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,19 +12,10 @@
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/settings.h"
+#include "tools/render_options.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-struct Options {
-    TimeOfDay clock{};
-    bool clockGiven = false;
-    int adapter = DefaultAdapter;
-    std::int16_t passes = 12;
-    long pictures = 1;
-    bool pixels = false;
-    const char* pngPrefix = nullptr;
-};
 
 // The picture being drawn, as the drawing observers see it.
 struct PictureRecord {
@@ -41,48 +31,6 @@ struct PictureRecord {
 // Standard output through one large buffer: a picture can have many
 // thousands of pixel lines.
 char OutBuffer[1 << 16];
-
-// A whole decimal number from `low` to `high`, or false.
-bool ParseCount(std::string_view text, long low, long high, long& value) {
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && rest == text.data() + text.size() && !text.starts_with('+') &&
-           value >= low && value <= high;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--pixels") {
-            options.pixels = true;
-            continue;
-        }
-        if (i + 1 == argc) return false;
-        const std::string_view value = argv[++i];
-        long number = 0;
-        if (option == "--clock") {
-            const auto clock = ParseTimeOfDay(value);
-            if (!clock) return false;
-            options.clock = *clock;
-            options.clockGiven = true;
-        } else if (option == "--adapter") {
-            const auto adapter = ParseAdapter(value);
-            if (!adapter) return false;
-            options.adapter = *adapter;
-        } else if (option == "--passes") {
-            if (!ParseCount(value, 1, 32767, number)) return false;
-            options.passes = static_cast<std::int16_t>(number);
-        } else if (option == "--pictures") {
-            if (!ParseCount(value, 1, 1L << 31, number)) return false;
-            options.pictures = number;
-        } else if (option == "--png") {
-            if (value.empty()) return false;
-            options.pngPrefix = argv[i];
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The folder of this executable, where the driver files lie beside it.
 std::string OwnFolder() {
@@ -115,7 +63,7 @@ std::string Hex(const Real6& v) {
 }
 
 // Start-up and the pictures; the exit code.
-int Render(const char* program, const Options& options) {
+int Render(const char* program, const RenderOptions& options) {
     StartViewer(options.passes);
     std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
     for (long k = 1; k <= options.pictures; ++k) {
@@ -138,8 +86,8 @@ int Render(const char* program, const Options& options) {
 int main(int argc, char** argv) {
     const char* slash = std::strrchr(argv[0], '/');
     const char* program = slash != nullptr ? slash + 1 : argv[0];
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    RenderOptions options;
+    if (!ParseRenderOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] "
                      "[--pictures K] [--pixels] [--png PREFIX]\n",
