@@ -3,6 +3,8 @@
 // limit and printing what was drawn.
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,8 +27,22 @@ struct PictureRecord {
     bool pixels = false;
     const char* pngPrefix = nullptr;
     bool pngFailed = false;
+    int pngError = 0;
     std::string pngPath;
 } Picture;
+
+// Output that could not be written, and why (an errno value). Rendering
+// stops there: what follows would be lost too.
+struct OutputFailed {
+    std::string what;
+    int error;
+};
+
+// Throws OutputFailed once standard output has failed. Called after every
+// write, so errno is still that of the failed write.
+void CheckOutput() {
+    if (std::ferror(stdout) != 0) throw OutputFailed{"standard output", errno};
+}
 
 // Standard output through one large buffer: a picture can have many
 // thousands of pixel lines.
@@ -46,12 +62,17 @@ void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
     if (Picture.points++ == 0) Picture.startColour = colour;
     if (!Picture.pixels) return;
     std::printf("%d %d %u\n", x, y, unsigned{colour});
+    CheckOutput();
 }
 
 void SavePicture() {
     if (Picture.pngPrefix == nullptr) return;
     Picture.pngPath = Picture.pngPrefix + std::to_string(Picture.number) + ".png";
-    if (!WriteScreenPng(Picture.pngPath.c_str())) Picture.pngFailed = true;
+    errno = 0;
+    if (!WriteScreenPng(Picture.pngPath.c_str())) {
+        Picture.pngFailed = true;
+        Picture.pngError = errno;
+    }
 }
 
 // The six bytes of a Real6, byte 0 first, as upper-case hexadecimal.
@@ -62,10 +83,15 @@ std::string Hex(const Real6& v) {
     return text;
 }
 
-// Start-up and the pictures; the exit code.
-int Render(const char* program, const RenderOptions& options) {
+// Start-up and the pictures; the exit code. Outside graphics mode nothing is
+// printed: the first picture's first point ends the program with the
+// graphics library's message.
+int Render(const RenderOptions& options) {
     StartViewer(options.passes);
-    std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
+    if (TheScreen.graphics) {
+        std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
+        CheckOutput();
+    }
     for (long k = 1; k <= options.pictures; ++k) {
         Picture.number = k;
         Picture.points = 0;
@@ -73,10 +99,8 @@ int Render(const char* program, const RenderOptions& options) {
         std::printf("picture %ld A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%ld\n", k,
                     Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
                     Hex(MeanSize).c_str(), Hex(Zoom).c_str(), Picture.startColour, Picture.points);
-        if (Picture.pngFailed) {
-            std::fprintf(stderr, "%s: cannot write %s\n", program, Picture.pngPath.c_str());
-            return 1;
-        }
+        CheckOutput();
+        if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
     }
     return 0;
 }
@@ -107,11 +131,21 @@ int main(int argc, char** argv) {
 
     int code = 0;
     try {
-        code = Render(program, options);
-    } catch (const MemoryExit& exit) {
-        code = exit.code;
+        try {
+            code = Render(options);
+        } catch (const MemoryExit& exit) {
+            code = exit.code;
+        }
+        // Standard output is closed here, so that a failure to write its
+        // last part is seen too.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+            throw OutputFailed{"standard output", errno};
+        if (std::fclose(stdout) != 0) throw OutputFailed{"standard output", errno};
+    } catch (const OutputFailed& failed) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, failed.what.c_str(),
+                     failed.error != 0 ? std::strerror(failed.error) : "write failed");
+        code = 1;
     }
-    std::fflush(stdout);
     // The platform's own messages (a fatal error, a missing driver file).
     std::fputs(MemoryOutput().c_str(), stderr);
     return code;
