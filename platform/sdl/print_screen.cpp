@@ -1,6 +1,7 @@
 // The Print Screen key: the screen as a picture file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string>
