@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/settings.h"
+#include "platform/setting_forms.h"
 
 namespace {
 
