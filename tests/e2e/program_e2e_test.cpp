@@ -320,6 +320,27 @@ TEST_P(BadSetting, EndsWithOneLineAndTwo) {
     EXPECT_EQ(program.Output(), "");
 }
 
+// A value with a line break, terminal escape sequences and 130,000 bytes is
+// shown escaped and cut: still one short line, and nothing the terminal acts on.
+TEST(Program, BadSettingValueIsShownEscapedAndCut) {
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    const std::string value = "\x1B]2;owned\x07\nfast\x9B" + std::string(130000, '9');
+    Program program(SCATTER_PROGRAM, {}, {{"SCATTER_PACE", value}, {"DISPLAY", std::nullopt}},
+                    folder.Path());
+    EXPECT_EQ(program.Wait(Patience), 2);
+    const std::string errors = program.Errors();
+    EXPECT_NE(errors.find("SCATTER_PACE"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"\\x1B]2;owned\\x07\\nfast\\x9B999"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"... (130016 bytes)\n"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](char c) { return c != '\n' && (c < 0x20 || c > 0x7E); }),
+              0)
+        << errors;
+    EXPECT_LT(errors.size(), 200u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, BadSetting,
                          ::testing::Values(std::pair{"SCATTER_WINDOW", "640"},
                                            std::pair{"SCATTER_PACE", "fast"},
