@@ -2,6 +2,9 @@
 // message and the plain services that go straight to the back end.
 #include "platform/system.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,6 +81,19 @@ void RunError(std::uint8_t number, const void* location) {
 
 void WriteText(std::string_view text) {
     BackendWriteText(text);
+}
+
+void WriteErrorLine(std::string_view text) {
+    std::string line = std::string(program_invocation_short_name) + ": ";
+    line.append(text);
+    line += '\n';
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 TimeOfDay GetTimeOfDay() {

@@ -184,8 +184,8 @@ TEST_F(RenderTest, FailedOutputEndsWithOneLineAndCodeOne) {
 }
 
 // Without its driver file beside it a renderer enters no graphics mode: it
-// prints nothing on standard output, the graphics library's message on
-// standard error, and ends with code 1.
+// prints nothing on standard output, the cause and the graphics library's
+// message on standard error, and ends with code 1.
 TEST_F(RenderTest, NoDriverFilePrintsNothingAndEndsWithOne) {
     for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
         const fs::path copy = folder_ / fs::path(program).filename();
@@ -193,9 +193,10 @@ TEST_F(RenderTest, NoDriverFilePrintsNothingAndEndsWithOne) {
         const Outcome run = Render(copy.c_str(), "--clock 13:45:30.25 --pixels");
         EXPECT_EQ(run.code, 1) << program;
         EXPECT_EQ(run.out, "") << program;
-        EXPECT_NE(run.err.find("BGI Error: Graphics not initialized (use InitGraph)\n"),
-                  std::string::npos)
-            << run.err;
+        EXPECT_EQ(run.err, copy.filename().string() +
+                               ": cannot enter graphics mode: driver file EGAVGA.BGI in \"" +
+                               folder_.string() +
+                               "\": not found\nBGI Error: Graphics not initialized (use InitGraph)\n");
     }
 }
 

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/quoted.h"
 #include "platform/scaling.h"
 #include "platform/sdl/display.h"
 
@@ -175,6 +177,9 @@ Nanoseconds RefreshPeriod(SDL_Window* window) {
     return Second / 60;
 }
 
+// Why the last attempt to open a display failed.
+std::string VideoFailure;
+
 // Initialises SDL's video with the driver `name`; false when it is not the
 // driver that answers.
 bool StartVideo(const char* name) {
@@ -183,6 +188,10 @@ bool StartVideo(const char* name) {
         const char* current = SDL_GetCurrentVideoDriver();
         if (current && std::strcmp(current, name) == 0) return true;
     }
+    const bool x11 = std::strcmp(name, "x11") == 0;
+    const char* display = std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY");
+    VideoFailure = std::string("cannot connect to the ") + (x11 ? "X11" : "Wayland") + " display " +
+                   Quoted(display != nullptr ? display : "") + " (" + SDL_GetError() + ")";
     SDL_Quit();
     return false;
 }
@@ -205,8 +214,10 @@ bool OpenVideo() {
         const char* requested = std::getenv("SDL_VIDEODRIVER");
         const bool real =
             std::strcmp(requested, "x11") == 0 || std::strcmp(requested, "wayland") == 0;
+        if (!real) VideoFailure = "SDL_VIDEODRIVER is " + Quoted(requested) + ", not x11 or wayland";
         return real && StartVideo(requested);
     }
+    VideoFailure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return (IsSet("DISPLAY") && StartVideo("x11")) ||
            (IsSet("WAYLAND_DISPLAY") && StartVideo("wayland"));
 }
@@ -217,7 +228,10 @@ bool OpenVideo() {
 
 int BackendDetectAdapter() {
     if (!TheDisplay.videoReady) {
-        if (!OpenVideo()) return -1;
+        if (!OpenVideo()) {
+            ReportDisplayFailure(VideoFailure);
+            return -1;
+        }
         TheDisplay.videoReady = true;
         TheDisplay.adapter = Settings.adapter;
     }
@@ -235,7 +249,10 @@ bool BackendOpenGraphics() {
             program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
             fullScreen ? TheDisplay.width : Settings.windowWidth,
             fullScreen ? TheDisplay.height : Settings.windowHeight, flags);
-        if (!TheDisplay.window) return false;
+        if (!TheDisplay.window) {
+            ReportDisplayFailure(std::string("cannot open a window (") + SDL_GetError() + ")");
+            return false;
+        }
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
         TheDisplay.refreshPeriod = RefreshPeriod(TheDisplay.window);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -267,6 +268,9 @@ struct NoGraphicsCase {
     const char* name;
     Program::Environment changes;
     bool driverFiles;
+    const char* cause;             // the start of the line on standard error after the name,
+                                   // FOLDER standing for the folder's path
+    const char* egavga = nullptr; // written over EGAVGA.BGI when given
 };
 
 void PrintTo(const NoGraphicsCase& c, std::ostream* out) {
@@ -276,14 +280,16 @@ void PrintTo(const NoGraphicsCase& c, std::ostream* out) {
 class NoGraphics : public ::testing::TestWithParam<NoGraphicsCase> {};
 
 // No X or Wayland display (SDL's offscreen and dummy drivers are none), or
-// no driver file in the current folder: the graphics library's message at
-// the first plot, and exit code 1.
+// no usable driver file in the current folder: the graphics library's message
+// at the first plot, and exit code 1; and one line on standard error with the
+// cause.
 TEST_P(NoGraphics, EndsWithTheGraphicsMessageAndOne) {
     const NoGraphicsCase& c = GetParam();
     std::unique_ptr<VirtualDisplay> display;
     if (c.changes.count("DISPLAY") == 0) display = std::make_unique<VirtualDisplay>(640, 480);
     TempFolder folder;
     if (c.driverFiles) CopyDriverFiles(folder.Path());
+    if (c.egavga != nullptr) std::ofstream(folder.Path() + "/EGAVGA.BGI") << c.egavga;
     Program::Environment changes = c.changes;
     if (display) changes.emplace("DISPLAY", display->Name());
     changes.emplace("WAYLAND_DISPLAY", std::nullopt);
@@ -291,15 +297,34 @@ TEST_P(NoGraphics, EndsWithTheGraphicsMessageAndOne) {
     Program program(SCATTER_PROGRAM, {}, changes, folder.Path());
     EXPECT_EQ(program.Wait(Patience), 1);
     EXPECT_TRUE(IsOneLine(program.Output(), NotInitialised)) << program.Output();
+    std::string cause = c.cause;
+    if (const std::size_t at = cause.find("FOLDER"); at != std::string::npos)
+        cause.replace(at, 6, folder.Path());
+    const std::string errors = program.Errors();
+    EXPECT_TRUE(errors.starts_with("scatter: cannot enter graphics mode: " + cause)) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(errors.ends_with("\n")) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, NoGraphics,
-    ::testing::Values(NoGraphicsCase{"DisplayUnset", {{"DISPLAY", std::nullopt}}, true},
-                      NoGraphicsCase{"DisplayUnreachable", {{"DISPLAY", ":9999"}}, true},
-                      NoGraphicsCase{"DummyDriver", {{"SDL_VIDEODRIVER", "dummy"}}, true},
-                      NoGraphicsCase{"OffscreenDriver", {{"SDL_VIDEODRIVER", "offscreen"}}, true},
-                      NoGraphicsCase{"NoDriverFile", {}, false}),
+    ::testing::Values(
+        NoGraphicsCase{"DisplayUnset", {{"DISPLAY", std::nullopt}}, true,
+                       "no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        NoGraphicsCase{"DisplayUnreachable", {{"DISPLAY", ":9999"}}, true,
+                       "no display: cannot connect to the X11 display \":9999\""},
+        NoGraphicsCase{"DummyDriver", {{"SDL_VIDEODRIVER", "dummy"}}, true,
+                       "no display: SDL_VIDEODRIVER is \"dummy\", not x11 or wayland\n"},
+        NoGraphicsCase{"OffscreenDriver", {{"SDL_VIDEODRIVER", "offscreen"}}, true,
+                       "no display: SDL_VIDEODRIVER is \"offscreen\", not x11 or wayland\n"},
+        NoGraphicsCase{"NoDriverFile", {}, false,
+                       "driver file EGAVGA.BGI in \"FOLDER\": not found\n"},
+        NoGraphicsCase{"MalformedDriverFile", {}, true,
+                       "driver file EGAVGA.BGI in \"FOLDER\": malformed at line 4: ",
+                       "scatter display driver 1\nfamily EGAVGA\nmode 9 2 639 479 15\nmode 2 9\nend\n"},
+        NoGraphicsCase{"DriverFileOfAnotherFamily", {}, true,
+                       "driver file EGAVGA.BGI in \"FOLDER\": wrong family: CGA, not EGAVGA\n",
+                       "scatter display driver 1\nfamily CGA\nmode 9 2 639 479 15\nend\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- settings ---
