@@ -1,7 +1,5 @@
 #include "platform/quoted.h"
 
-#include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -48,10 +46,12 @@ bool Invisible(char32_t point) {
            point == 0xFEFF;
 }
 
-void AppendHex(std::string& out, const char* format, unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, format, value);
-    out += text;
+// "\x" or "\u" and `value` in `digits` upper-case hexadecimal digits.
+void AppendEscape(std::string& out, char kind, unsigned value, int digits) {
+    out += '\\';
+    out += kind;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += "0123456789ABCDEF"[value >> shift & 0xFu];
 }
 
 } // namespace
@@ -72,9 +72,9 @@ std::string Quoted(std::string_view text, std::size_t limit) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7F || d.length == 0) {
-            AppendHex(out, "\\x%02X", c);
+            AppendEscape(out, 'x', c, 2);
         } else if (Invisible(d.point)) {
-            AppendHex(out, "\\u%04X", static_cast<unsigned>(d.point));
+            AppendEscape(out, 'u', static_cast<unsigned>(d.point), 4);
         } else {
             out.append(text.substr(at, d.length));
         }
