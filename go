@@ -41,6 +41,10 @@ case "${1:-}" in
     fuzz)
         install_missing
         target=${2:-} seconds=${3:-60}
+        if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+            echo "usage: ./go fuzz [TARGET] [SECONDS]  (SECONDS a whole number, 60 if not given)" >&2
+            exit 2
+        fi
         cmake --preset fuzz >/dev/null
         cmake --build --preset fuzz -j "$jobs"
         found=

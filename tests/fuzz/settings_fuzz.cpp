@@ -47,6 +47,26 @@ std::string Utf8(unsigned point) {
     return out;
 }
 
+// The length of the UTF-8 sequence at the start of `text`, which a message
+// may show as it stands: valid (shortest form, no surrogate, at most
+// U+10FFFF) and visible (no C1 control, no zero-width, bidirectional or
+// separator mark, no byte-order mark).
+std::size_t RawCharacter(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const std::size_t length = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : 2;
+    Require(byte(0) >= 0xC2 && byte(0) <= 0xF4 && text.size() >= length);
+    unsigned point = byte(0) & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        Require((byte(i) & 0xC0u) == 0x80u);
+        point = point << 6 | (byte(i) & 0x3Fu);
+    }
+    const unsigned lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    Require(point >= lowest[length] && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF));
+    Require(point > 0x9F && (point < 0x200B || point > 0x200F) && (point < 0x2028 || point > 0x202E) &&
+            (point < 0x2060 || point > 0x2069) && point != 0xFEFF);
+    return length;
+}
+
 // Checks `shown` = Quoted(value): only printable ASCII and the value's own
 // printable UTF-8, no more than the limit of characters, and with the escapes
 // undone the value itself, or its start and its length when it was cut.
@@ -57,6 +77,12 @@ void CheckQuoted(std::string_view value, std::string_view shown) {
     for (; at < shown.size() && shown[at] != '"'; ++characters) {
         const auto c = static_cast<unsigned char>(shown[at]);
         Require(c >= 0x20 && c != 0x7F);
+        if (c >= 0x80) {
+            const std::size_t length = RawCharacter(shown.substr(at));
+            undone += shown.substr(at, length);
+            at += length;
+            continue;
+        }
         if (c != '\\') {
             undone += shown[at++];
             continue;
