@@ -1,8 +1,6 @@
 // The headless renderer: the viewer of one build on the memory back end, with
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
-#include <unistd.h>
-
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/driver_file.h"
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/setting_forms.h"
@@ -90,15 +89,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The folder of this executable, where the driver files lie beside it.
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    const std::string_view self(path, static_cast<std::size_t>(n));
-    const std::size_t slash = self.rfind('/');
-    return slash == std::string_view::npos ? std::string{} : std::string(self.substr(0, slash));
-}
+// Where the driver files are, from the renderer's own folder: beside it in
+// the build folder; the installed renderer is built with the path from its
+// installed folder to its data folder.
+#ifdef SCATTER_INSTALLED_DATA
+constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
+#else
+constexpr const char* DataFolder = ".";
+#endif
 
 void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
     if (Picture.points++ == 0) Picture.startColour = colour;
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
     MemoryReset();
     MemorySetAdapter(options.adapter);
     MemorySetClock(options.clockGiven ? options.clock : HostTimeOfDay());
-    MemorySetDriverFolder(OwnFolder());
+    MemorySetDriverFolder(FolderBesideProgram(DataFolder));
     Picture.pixels = options.pixels;
     Picture.pngPrefix = options.pngPrefix;
     Picture.scale = options.scale;
