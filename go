@@ -56,10 +56,7 @@ case "${1:-}" in
         ;;
     package)
         install_missing "${run_packages[@]}" "${package_packages[@]}"
-        cmake --preset package
-        cmake --build --preset package -j "$jobs"
-        (cd build-package && cpack -G DEB)
-        ls build-package/*.deb
+        packaging/build-deb build-package
         ;;
     *)
         echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package" >&2
