@@ -3,32 +3,46 @@
 #   ./go test          build with warnings as errors and run every test
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
+#   ./go package       build the Debian package scatter_<version>_<arch>.deb
 #   ./go fuzz [TARGET] [SECONDS]
 #                      run one fuzz target (or each in turn) for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox
-          clang libclang-rt-dev)
+# What building and running the programs needs.
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
+# What building the package needs besides: the manual pages' converter and
+# dpkg-shlibdeps (with file, which CPack runs on every installed file).
+package_packages=(go-md2man dpkg-dev file)
+# What the tests need besides: the test and benchmark libraries, a virtual X
+# display with a window manager and a keyboard typist, and the package
+# checkers.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+               xvfb xauth xdotool x11-utils x11-xkb-utils openbox
+               lintian desktop-file-utils appstream)
+# What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-dev)
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
+    local missing=() p
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
-        install_missing
+        install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
+            "${fuzz_packages[@]}"
         # The suite with warnings as errors; again with AddressSanitizer and
         # UndefinedBehaviorSanitizer; then each fuzz target for a bounded run.
         for preset in ci asan fuzz; do
@@ -39,7 +53,7 @@ case "${1:-}" in
         done
         ;;
     fuzz)
-        install_missing
+        install_missing "${run_packages[@]}" "${fuzz_packages[@]}"
         target=${2:-} seconds=${3:-60}
         if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
             echo "usage: ./go fuzz [TARGET] [SECONDS]  (SECONDS a whole number, 60 if not given)" >&2
@@ -63,7 +77,7 @@ case "${1:-}" in
         fi
         ;;
     run|run87)
-        install_missing
+        install_missing "${run_packages[@]}"
         cmake --preset default >/dev/null
         # Only what running needs: the programs, the renderers, the driver files.
         cmake --build --preset default -j "$jobs" \
@@ -74,8 +88,13 @@ case "${1:-}" in
         cd build
         exec "./$program" "$@"
         ;;
+    package)
+        install_missing "${run_packages[@]}" "${package_packages[@]}"
+        packaging/build-deb build-package
+        ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go fuzz [TARGET] [SECONDS]" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package |" \
+             "./go fuzz [TARGET] [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -48,6 +48,7 @@ std::string DriverPath(const std::string& folder, const char* name) {
 // "driver file EGAVGA.BGI in "/home/user/build"": which file in which folder.
 std::string DriverPlace(const std::string& folder, const char* name) {
     std::string shown = folder;
+    if (shown.size() > 2 && shown.ends_with("/.")) shown.resize(shown.size() - 2);
     if (shown.empty()) {
         char here[4096];
         shown = getcwd(here, sizeof here) != nullptr ? here : ".";

@@ -1,16 +1,15 @@
 // The headless renderer: the viewer of one build on the memory back end, with
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
-#include <unistd.h>
-
 #include <cerrno>
-
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/driver_file.h"
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/setting_forms.h"
@@ -21,11 +20,12 @@ namespace {
 
 // The picture being drawn, as the drawing observers see it.
 struct PictureRecord {
-    long number = 0;
-    long points = 0;
+    std::int64_t number = 0;
+    std::int64_t points = 0;
     int startColour = 0;
     bool pixels = false;
     const char* pngPrefix = nullptr;
+    int scale = 1;
     bool pngFailed = false;
     int pngError = 0;
     std::string pngPath;
@@ -48,15 +48,14 @@ void CheckOutput() {
 // thousands of pixel lines.
 char OutBuffer[1 << 16];
 
-// The folder of this executable, where the driver files lie beside it.
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    const std::string_view self(path, static_cast<std::size_t>(n));
-    const std::size_t slash = self.rfind('/');
-    return slash == std::string_view::npos ? std::string{} : std::string(self.substr(0, slash));
-}
+// Where the driver files are, from the renderer's own folder: beside it in
+// the build folder; the installed renderer is built with the path from its
+// installed folder to its data folder.
+#ifdef SCATTER_INSTALLED_DATA
+constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
+#else
+constexpr const char* DataFolder = ".";
+#endif
 
 void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
     if (Picture.points++ == 0) Picture.startColour = colour;
@@ -69,7 +68,7 @@ void SavePicture() {
     if (Picture.pngPrefix == nullptr) return;
     Picture.pngPath = Picture.pngPrefix + std::to_string(Picture.number) + ".png";
     errno = 0;
-    if (!WriteScreenPng(Picture.pngPath.c_str())) {
+    if (!WriteScreenPng(Picture.pngPath.c_str(), Picture.scale)) {
         Picture.pngFailed = true;
         Picture.pngError = errno;
     }
@@ -92,12 +91,13 @@ int Render(const RenderOptions& options) {
         std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
         CheckOutput();
     }
-    for (long k = 1; k <= options.pictures; ++k) {
+    for (std::int64_t k = 1; k <= options.pictures; ++k) {
         Picture.number = k;
         Picture.points = 0;
         RunPicture();
-        std::printf("picture %ld A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%ld\n", k,
-                    Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
+        std::printf("picture %" PRId64 " A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%" PRId64
+                    "\n",
+                    k, Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
                     Hex(MeanSize).c_str(), Hex(Zoom).c_str(), Picture.startColour, Picture.points);
         CheckOutput();
         if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (!ParseRenderOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] "
-                     "[--pictures K] [--pixels] [--png PREFIX]\n",
+                     "[--pictures K] [--pixels] [--png PREFIX] [--scale K]\n",
                      program);
         return 2;
     }
@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
     MemoryReset();
     MemorySetAdapter(options.adapter);
     MemorySetClock(options.clockGiven ? options.clock : HostTimeOfDay());
-    MemorySetDriverFolder(OwnFolder());
+    MemorySetDriverFolder(FolderBesideProgram(DataFolder));
     Picture.pixels = options.pixels;
     Picture.pngPrefix = options.pngPrefix;
+    Picture.scale = options.scale;
     MemorySetPixelHook(PrintPixel);
     MemorySetClearHook(SavePicture);
 

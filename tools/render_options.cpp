@@ -4,12 +4,13 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/png.h"
 #include "platform/setting_forms.h"
 
 namespace {
 
 // A whole decimal number from `low` to `high`, or false.
-bool ParseCount(std::string_view text, long low, long high, long& value) {
+bool ParseCount(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
     const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc{} && rest == text.data() + text.size() && !text.starts_with('+') &&
            value >= low && value <= high;
@@ -26,7 +27,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options) {
         }
         if (i + 1 == argc) return false;
         const std::string_view value = argv[++i];
-        long number = 0;
+        std::int64_t number = 0;
         if (option == "--clock") {
             const auto clock = ParseTimeOfDay(value);
             if (!clock) return false;
@@ -40,8 +41,11 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options) {
             if (!ParseCount(value, 1, 32767, number)) return false;
             options.passes = static_cast<std::int16_t>(number);
         } else if (option == "--pictures") {
-            if (!ParseCount(value, 1, 1L << 31, number)) return false;
+            if (!ParseCount(value, 1, std::int64_t{1} << 31, number)) return false;
             options.pictures = number;
+        } else if (option == "--scale") {
+            if (!ParseCount(value, 1, PngScaleLimit, number)) return false;
+            options.scale = static_cast<int>(number);
         } else if (option == "--png") {
             if (value.empty()) return false;
             options.pngPrefix = argv[i];

@@ -11,7 +11,8 @@ struct RenderOptions {
     bool clockGiven = false;
     int adapter = DefaultAdapter;
     std::int16_t passes = 12;
-    long pictures = 1;
+    std::int64_t pictures = 1;
+    int scale = 1; // each pixel of a PNG picture as a scale x scale block
     bool pixels = false;
     const char* pngPrefix = nullptr;
 };

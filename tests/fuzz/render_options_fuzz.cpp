@@ -56,6 +56,7 @@ bool Acceptable(const std::vector<std::string>& args) {
                           : option == "--adapter"  ? AdapterForm(value)
                           : option == "--passes"   ? CountInRange(value, "32767")
                           : option == "--pictures" ? CountInRange(value, "2147483648")
+                          : option == "--scale"    ? CountInRange(value, "16")
                           : option == "--png"      ? !value.empty()
                                                    : false;
         if (!good) return false;
@@ -84,7 +85,8 @@ std::vector<std::string> CommandLineOf(const RenderOptions& o) {
         args.insert(args.end(), {"--clock", clock});
     }
     args.insert(args.end(), {"--adapter", AdapterNames[o.adapter], "--passes",
-                             std::to_string(o.passes), "--pictures", std::to_string(o.pictures)});
+                             std::to_string(o.passes), "--pictures", std::to_string(o.pictures),
+                             "--scale", std::to_string(o.scale)});
     if (o.pixels) args.emplace_back("--pixels");
     if (o.pngPrefix != nullptr) args.insert(args.end(), {"--png", o.pngPrefix});
     return args;
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted != Acceptable(args)) std::abort();
     if (!accepted) return 0;
     if (options.adapter < 0 || options.adapter >= 8 || options.passes < 1 || options.pictures < 1 ||
-        options.pictures > (1L << 31))
+        options.pictures > (std::int64_t{1} << 31) || options.scale < 1 || options.scale > 16)
         std::abort();
     const std::string prefix = options.pngPrefix != nullptr ? options.pngPrefix : "";
     std::vector<std::string> written = CommandLineOf(options);
@@ -117,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (options.clockGiven && (c.hour != d.hour || c.minute != d.minute || c.second != d.second ||
                                 c.hundredths != d.hundredths)) ||
         again.adapter != options.adapter || again.passes != options.passes ||
-        again.pictures != options.pictures || again.pixels != options.pixels ||
+        again.pictures != options.pictures || again.scale != options.scale ||
+        again.pixels != options.pixels ||
         (again.pngPrefix != nullptr) != (options.pngPrefix != nullptr) ||
         (again.pngPrefix != nullptr && prefix != again.pngPrefix))
         std::abort();
