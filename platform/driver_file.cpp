@@ -109,8 +109,8 @@ bool ModeLine(std::string_view line, int (&field)[5]) {
 bool FamilyLine(std::string_view line, std::string_view& name) {
     if (!line.starts_with("family ")) return false;
     name = line.substr(7);
-    return !name.empty() && name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
-                                std::string_view::npos;
+    return !name.empty() &&
+           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string_view::npos;
 }
 
 std::string ModeText(const AdapterMode& row) {
@@ -180,9 +180,9 @@ DriverVerdict CheckDriverFile(const DriverImage& image, const AdapterMode& row) 
         for (const auto& seen : modes)
             if (seen == numbers) return malformed("a second line for the same driver and mode");
         modes.push_back(numbers);
-        served = served || (field[0] == row.driver && field[1] == row.mode &&
-                            field[2] == row.maxX && field[3] == row.maxY &&
-                            field[4] == row.highestColour);
+        served =
+            served || (field[0] == row.driver && field[1] == row.mode && field[2] == row.maxX &&
+                       field[3] == row.maxY && field[4] == row.highestColour);
     }
     // Whatever follows the end line is not read.
     if (!served)

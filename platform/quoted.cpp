@@ -1,6 +1,5 @@
 #include "platform/quoted.h"
 
-
 namespace {
 
 // The code point of the valid UTF-8 sequence at the start of `text` and its

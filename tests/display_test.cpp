@@ -49,11 +49,11 @@ TEST(Quoted, EscapesControlsAndBadBytesAndCutsLongValues) {
         {"two\nlines\r\t", "\"two\\nlines\\r\\t\""},
         {"\x1B]0;owned\x07", "\"\\x1B]0;owned\\x07\""},
         {std::string("nul\0del\x7F", 8), "\"nul\\x00del\\x7F\""},
-        {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},   // UTF-8 stays
-        {"\xFF\xC3(\xE2\x82", "\"\\xFF\\xC3(\\xE2\\x82\""},          // not UTF-8
-        {"\xC0\xAF\xED\xA0\x80", "\"\\xC0\\xAF\\xED\\xA0\\x80\""}, // overlong, surrogate
-        {"\xC2\x9B" "2J", "\"\\u009B2J\""},                            // C1 control sequence
-        {"ab\xE2\x80\xAE" "cd", "\"ab\\u202Ecd\""},                        // right-to-left override
+        {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""}, // UTF-8 stays
+        {"\xFF\xC3(\xE2\x82", "\"\\xFF\\xC3(\\xE2\\x82\""},           // not UTF-8
+        {"\xC0\xAF\xED\xA0\x80", "\"\\xC0\\xAF\\xED\\xA0\\x80\""},    // overlong, surrogate
+        {"\302\2332J", "\"\\u009B2J\""},         // C1 control sequence (U+009B)
+        {"ab\342\200\256cd", "\"ab\\u202Ecd\""}, // right-to-left override (U+202E)
         {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
         {std::string(130000, 'x'), "\"" + std::string(60, 'x') + "\"... (130000 bytes)"},
         {std::string(59, 'x') + "\n\n", "\"" + std::string(59, 'x') + "\\n\"... (61 bytes)"},

@@ -251,10 +251,11 @@ TEST_F(RenderTest, NoDriverFilePrintsNothingAndEndsWithOne) {
         const Outcome run = Render(copy.c_str(), "--clock 13:45:30.25 --pixels");
         EXPECT_EQ(run.code, 1) << program;
         EXPECT_EQ(run.out, "") << program;
-        EXPECT_EQ(run.err, copy.filename().string() +
-                               ": cannot enter graphics mode: driver file EGAVGA.BGI in \"" +
-                               folder_.string() +
-                               "\": not found\nBGI Error: Graphics not initialized (use InitGraph)\n");
+        EXPECT_EQ(run.err,
+                  copy.filename().string() +
+                      ": cannot enter graphics mode: driver file EGAVGA.BGI in \"" +
+                      folder_.string() +
+                      "\": not found\nBGI Error: Graphics not initialized (use InitGraph)\n");
     }
 }
 

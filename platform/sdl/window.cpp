@@ -214,7 +214,8 @@ bool OpenVideo() {
         const char* requested = std::getenv("SDL_VIDEODRIVER");
         const bool real =
             std::strcmp(requested, "x11") == 0 || std::strcmp(requested, "wayland") == 0;
-        if (!real) VideoFailure = "SDL_VIDEODRIVER is " + Quoted(requested) + ", not x11 or wayland";
+        if (!real)
+            VideoFailure = "SDL_VIDEODRIVER is " + Quoted(requested) + ", not x11 or wayland";
         return real && StartVideo(requested);
     }
     VideoFailure = "neither DISPLAY nor WAYLAND_DISPLAY is set";

@@ -262,8 +262,8 @@ struct NoGraphicsCase {
     const char* name;
     Program::Environment changes;
     bool driverFiles;
-    const char* cause;             // the start of the line on standard error after the name,
-                                   // FOLDER standing for the folder's path
+    const char* cause;            // the start of the line on standard error after the name,
+                                  // FOLDER standing for the folder's path
     const char* egavga = nullptr; // written over EGAVGA.BGI when given
 };
 
@@ -303,20 +303,33 @@ TEST_P(NoGraphics, EndsWithTheGraphicsMessageAndOne) {
 INSTANTIATE_TEST_SUITE_P(
     Program, NoGraphics,
     ::testing::Values(
-        NoGraphicsCase{"DisplayUnset", {{"DISPLAY", std::nullopt}}, true,
+        NoGraphicsCase{"DisplayUnset",
+                       {{"DISPLAY", std::nullopt}},
+                       true,
                        "no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
-        NoGraphicsCase{"DisplayUnreachable", {{"DISPLAY", ":9999"}}, true,
+        NoGraphicsCase{"DisplayUnreachable",
+                       {{"DISPLAY", ":9999"}},
+                       true,
                        "no display: cannot connect to the X11 display \":9999\""},
-        NoGraphicsCase{"DummyDriver", {{"SDL_VIDEODRIVER", "dummy"}}, true,
+        NoGraphicsCase{"DummyDriver",
+                       {{"SDL_VIDEODRIVER", "dummy"}},
+                       true,
                        "no display: SDL_VIDEODRIVER is \"dummy\", not x11 or wayland\n"},
-        NoGraphicsCase{"OffscreenDriver", {{"SDL_VIDEODRIVER", "offscreen"}}, true,
+        NoGraphicsCase{"OffscreenDriver",
+                       {{"SDL_VIDEODRIVER", "offscreen"}},
+                       true,
                        "no display: SDL_VIDEODRIVER is \"offscreen\", not x11 or wayland\n"},
-        NoGraphicsCase{"NoDriverFile", {}, false,
-                       "driver file EGAVGA.BGI in \"FOLDER\": not found\n"},
-        NoGraphicsCase{"MalformedDriverFile", {}, true,
-                       "driver file EGAVGA.BGI in \"FOLDER\": malformed at line 4: ",
-                       "scatter display driver 1\nfamily EGAVGA\nmode 9 2 639 479 15\nmode 2 9\nend\n"},
-        NoGraphicsCase{"DriverFileOfAnotherFamily", {}, true,
+        NoGraphicsCase{
+            "NoDriverFile", {}, false, "driver file EGAVGA.BGI in \"FOLDER\": not found\n"},
+        NoGraphicsCase{
+            "MalformedDriverFile",
+            {},
+            true,
+            "driver file EGAVGA.BGI in \"FOLDER\": malformed at line 4: ",
+            "scatter display driver 1\nfamily EGAVGA\nmode 9 2 639 479 15\nmode 2 9\nend\n"},
+        NoGraphicsCase{"DriverFileOfAnotherFamily",
+                       {},
+                       true,
                        "driver file EGAVGA.BGI in \"FOLDER\": wrong family: CGA, not EGAVGA\n",
                        "scatter display driver 1\nfamily CGA\nmode 9 2 639 479 15\nend\n"}),
     [](const auto& test) { return std::string(test.param.name); });

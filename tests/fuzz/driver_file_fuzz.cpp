@@ -59,7 +59,8 @@ Expected Judge(std::string_view text, const AdapterMode& row) {
     if (!line(0) || *line(0) != "scatter display driver 1") return malformed(0);
     std::smatch name;
     if (!line(1) || !std::regex_match(*line(1), name, family)) return malformed(1);
-    const std::string stem = std::string(row.driverFile).substr(0, std::string(row.driverFile).find('.'));
+    const std::string stem =
+        std::string(row.driverFile).substr(0, std::string(row.driverFile).find('.'));
     if (name[1] != stem) return {Fault::WrongFamily, 2};
     std::set<std::pair<long, long>> seen;
     bool served = false;
@@ -71,7 +72,8 @@ Expected Judge(std::string_view text, const AdapterMode& row) {
         std::string rest = *line(i);
         if (rest.rfind("mode ", 0) != 0) return malformed(i);
         rest.erase(0, 5);
-        for (std::size_t space; (space = rest.find(' ')) != std::string::npos; rest.erase(0, space + 1))
+        for (std::size_t space; (space = rest.find(' ')) != std::string::npos;
+             rest.erase(0, space + 1))
             fields.push_back(rest.substr(0, space));
         fields.push_back(rest);
         if (fields.size() != 5) return malformed(i);
@@ -82,9 +84,9 @@ Expected Judge(std::string_view text, const AdapterMode& row) {
             if (value[f] > 32767) return malformed(i);
         }
         if (!seen.insert({value[0], value[1]}).second) return malformed(i);
-        served = served || (value[0] == row.driver && value[1] == row.mode &&
-                            value[2] == row.maxX && value[3] == row.maxY &&
-                            value[4] == row.highestColour);
+        served =
+            served || (value[0] == row.driver && value[1] == row.mode && value[2] == row.maxX &&
+                       value[3] == row.maxY && value[4] == row.highestColour);
     }
     return served ? Expected{} : Expected{Fault::NotServed, 0};
 }
@@ -142,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 0 && (!TheScreen.graphics || TheScreen.adapter != &row || GetMaxX() != row.maxX ||
                         GetMaxY() != row.maxY || !GraphicsFailure().empty()))
         std::abort();
-    if (status != 0 && (TheScreen.graphics || GraphicsFailure().find(verdict.reason) ==
-                                                  std::string_view::npos))
+    if (status != 0 &&
+        (TheScreen.graphics || GraphicsFailure().find(verdict.reason) == std::string_view::npos))
         std::abort();
     return 0;
 }

@@ -32,11 +32,11 @@ bool TwoDigitsUpTo(std::string_view text, std::size_t at, int highest) {
 
 bool ClockForm(std::string_view text) {
     return text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == '.' &&
-           TwoDigitsUpTo(text, 0, 23) && TwoDigitsUpTo(text, 3, 59) &&
-           TwoDigitsUpTo(text, 6, 59) && TwoDigitsUpTo(text, 9, 99);
+           TwoDigitsUpTo(text, 0, 23) && TwoDigitsUpTo(text, 3, 59) && TwoDigitsUpTo(text, 6, 59) &&
+           TwoDigitsUpTo(text, 9, 99);
 }
 
-const char* const AdapterNames[] = {"cga",  "mcga", "ega",   "ega64",
+const char* const AdapterNames[] = {"cga",     "mcga", "ega", "ega64",
                                     "egamono", "herc", "vga", "pc3270"};
 
 bool AdapterForm(std::string_view text) {
@@ -84,9 +84,9 @@ std::vector<std::string> CommandLineOf(const RenderOptions& o) {
                       unsigned{o.clock.hundredths});
         args.insert(args.end(), {"--clock", clock});
     }
-    args.insert(args.end(), {"--adapter", AdapterNames[o.adapter], "--passes",
-                             std::to_string(o.passes), "--pictures", std::to_string(o.pictures),
-                             "--scale", std::to_string(o.scale)});
+    args.insert(args.end(),
+                {"--adapter", AdapterNames[o.adapter], "--passes", std::to_string(o.passes),
+                 "--pictures", std::to_string(o.pictures), "--scale", std::to_string(o.scale)});
     if (o.pixels) args.emplace_back("--pixels");
     if (o.pngPrefix != nullptr) args.insert(args.end(), {"--png", o.pngPrefix});
     return args;

@@ -62,8 +62,9 @@ std::size_t RawCharacter(std::string_view text) {
     }
     const unsigned lowest[] = {0, 0, 0x80, 0x800, 0x10000};
     Require(point >= lowest[length] && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF));
-    Require(point > 0x9F && (point < 0x200B || point > 0x200F) && (point < 0x2028 || point > 0x202E) &&
-            (point < 0x2060 || point > 0x2069) && point != 0xFEFF);
+    Require(point > 0x9F && (point < 0x200B || point > 0x200F) &&
+            (point < 0x2028 || point > 0x202E) && (point < 0x2060 || point > 0x2069) &&
+            point != 0xFEFF);
     return length;
 }
 
