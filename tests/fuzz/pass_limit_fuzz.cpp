@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "tests/pass_limit_table.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -60,63 +61,15 @@ std::int16_t ExpectedPassLimit(std::string_view line) {
     return low < 0 && low != INT16_MIN ? static_cast<std::int16_t>(-low) : low;
 }
 
-// The documented table of first arguments and pass limits, which the rules
-// above must give before they judge anything else.
-struct Row {
-    const char* line;
-    std::int16_t passLimit;
-};
-const Row Documented[] = {
-    {"", 12},
-    {"5", 5},
-    {"+5", 5},
-    {"005", 5},
-    {"-7", 7},
-    {"-12", 12},
-    {"65548", 12},
-    {"0", 0},
-    {"-0", 0},
-    {"32767", 32767},
-    {"32768", INT16_MIN},
-    {"-32768", INT16_MIN},
-    {"$8000", INT16_MIN},
-    {"40000", 25536},
-    {"-40000", 25536},
-    {"65536", 0},
-    {"$10000", 0},
-    {"99999", 31073},
-    {"100000", 31072},
-    {"2147483647", 1},
-    {"-1", 1},
-    {"$FFFF", 1},
-    {"$FFFFFFFF", 1},
-    {"2147483648", 0},
-    {"-2147483648", 0},
-    {"$100000000", 0},
-    {"$1F", 31},
-    {"$1f", 31},
-    {"-$1F", 31},
-    {"abc", 0},
-    {"12x", 0},
-    {"1.5", 0},
-    {"1e3", 0},
-    {"/5", 0},
-    {"$", 0},
-    {"+", 0},
-    {"-", 0},
-    {"+-5", 0},
-    {"$-5", 0},
-    {"5 7", 5},
-    {"\t8", 8},
-    {"   8", 8},
-    {"   ", 12},
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (const Row& row : Documented)
-        if (ExpectedPassLimit(row.line) != row.passLimit) std::abort();
+    for (const LimitCase& row : DocumentedPassLimits)
+        if (ExpectedPassLimit(row.argument) != row.limit) std::abort();
+    // No argument, and blanks that separate.
+    if (ExpectedPassLimit("") != 12 || ExpectedPassLimit("   ") != 12 ||
+        ExpectedPassLimit("5 7") != 5 || ExpectedPassLimit("\t8") != 8)
+        std::abort();
     return 0;
 }
 
