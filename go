@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox)
+          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox
+          libwayland-dev sway grim wtype)
 
 install_missing() {
     local missing=()
