@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-enum class SaverTarget { Preview, Root, Window };
+#include "platform/saver.h"
 
 struct SaverOptions {
     SaverTarget target = SaverTarget::Preview;
