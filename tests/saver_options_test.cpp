@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/adapters.h"
 #include "tools/saver_options.h"
 
 namespace {

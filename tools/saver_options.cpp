@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/settings.h"
+#include "platform/setting_forms.h"
 
 namespace {
 

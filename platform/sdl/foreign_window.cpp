@@ -31,14 +31,15 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 } // namespace
 
-bool ForeignWindowWatch(unsigned long window, int& width, int& height, std::string& error) {
-    char name[32];
-    std::snprintf(name, sizeof name, "0x%lx", window);
+bool ForeignWindowWatch(unsigned long& window, int& width, int& height, std::string& error) {
     Watched.x = XOpenDisplay(nullptr);
     if (!Watched.x) {
-        error = "cannot open the X display to watch window " + std::string(name);
+        error = "cannot open the X display to watch the screen saver's window";
         return false;
     }
+    if (window == 0) window = DefaultRootWindow(Watched.x);
+    char name[32];
+    std::snprintf(name, sizeof name, "0x%lx", window);
     Watched.window = window;
     Watched.gone = false;
     Watched.previousHandler = XSetErrorHandler(OnXError);
@@ -59,7 +60,7 @@ bool ForeignWindowWatch(unsigned long window, int& width, int& height, std::stri
 }
 
 ForeignWindowChange ForeignWindowPoll(int& width, int& height) {
-    if (!Watched.x) return ForeignWindowChange::None;
+    if (!Watched.x) return ForeignWindowChange::Same;
     bool resized = false;
     while (!Watched.gone && XPending(Watched.x) > 0) {
         XEvent event;
@@ -77,7 +78,7 @@ ForeignWindowChange ForeignWindowPoll(int& width, int& height) {
     if (Watched.gone) return ForeignWindowChange::Gone;
     width = Watched.width;
     height = Watched.height;
-    return resized ? ForeignWindowChange::Resized : ForeignWindowChange::None;
+    return resized ? ForeignWindowChange::Resized : ForeignWindowChange::Same;
 }
 
 void ForeignWindowStop() {

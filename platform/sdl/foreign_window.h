@@ -7,12 +7,12 @@
 
 #include <string>
 
-// Starts watching X window `window` on the display SDL uses; its size in
-// `width` and `height`. False, with the reason in `error`, when there is no
-// such window.
-bool ForeignWindowWatch(unsigned long window, int& width, int& height, std::string& error);
+// Starts watching X window `window` (0: the root window, whose id it then
+// gets) on the display SDL uses; its size in `width` and `height`. False,
+// with the reason in `error`, when there is no such window.
+bool ForeignWindowWatch(unsigned long& window, int& width, int& height, std::string& error);
 
-enum class ForeignWindowChange { None, Resized, Gone };
+enum class ForeignWindowChange { Same, Resized, Gone };
 // What happened since the last look, without waiting; the new size after Resized.
 ForeignWindowChange ForeignWindowPoll(int& width, int& height);
 void ForeignWindowStop();

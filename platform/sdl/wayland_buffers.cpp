@@ -90,7 +90,7 @@ bool MakeBuffers(int width, int height, std::string& error) {
                                              height, static_cast<std::int32_t>(pitch),
                                              WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b.buffer, &BufferListener, &b);
-        b.surface = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char*>(memory) + one * i,
+        b.surface = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char*>(memory) + one * static_cast<std::size_t>(i),
                                                        width, height, 32,
                                                        static_cast<int>(pitch),
                                                        SDL_PIXELFORMAT_XRGB8888);
@@ -161,14 +161,14 @@ SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& m
     return Way.drawing->surface;
 }
 
-void WaylandBuffersShow(const std::vector<SDL_Rect>& rects) {
+void WaylandBuffersShow(const std::vector<SDL_Rect>& rects, bool whole) {
     Buffer* shown = Way.drawing;
     if (!shown) return;
     shown->whole = false;
     shown->held = true;
     for (Buffer& other : Way.buffers) {
         if (&other == shown || other.whole) continue;
-        if (other.missed.size() + rects.size() > MissedLimit) {
+        if (whole || other.missed.size() + rects.size() > MissedLimit) {
             other.whole = true;
             other.missed.clear();
         } else {
@@ -176,8 +176,14 @@ void WaylandBuffersShow(const std::vector<SDL_Rect>& rects) {
         }
     }
     wl_surface_attach(Way.surface, shown->buffer, 0, 0);
+    // Damage in buffer coordinates came with version 4; before it, in the
+    // surface's, which are the same at a buffer scale of 1.
+    const bool bufferDamage = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Way.surface)) >= 4;
     for (const SDL_Rect& r : rects)
-        wl_surface_damage_buffer(Way.surface, r.x, r.y, r.w, r.h);
+        if (bufferDamage)
+            wl_surface_damage_buffer(Way.surface, r.x, r.y, r.w, r.h);
+        else
+            wl_surface_damage(Way.surface, r.x, r.y, r.w, r.h);
     wl_surface_commit(Way.surface);
     wl_display_flush(Way.display);
     Way.drawing = nullptr;

@@ -22,8 +22,9 @@ bool WaylandBuffersActive();
 // later), or when no buffer can be had: then `error` says why.
 SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& missed,
                                  bool& whole, std::string& error);
-// Shows the buffer drawn since WaylandBuffersBegin, `rects` changed.
-void WaylandBuffersShow(const std::vector<SDL_Rect>& rects);
+// Shows the buffer drawn since WaylandBuffersBegin, `rects` changed (or the
+// whole of it, which the other buffer then lacks too).
+void WaylandBuffersShow(const std::vector<SDL_Rect>& rects, bool whole);
 // Takes the compositor's answers (buffers released) without waiting.
 void WaylandBuffersPoll();
 void WaylandBuffersStop();

@@ -2,10 +2,12 @@
 // own whose id the saver is given, as XScreenSaver gives its hacks. The
 // picture appears in it, follows its size, and the saver ends when the
 // window goes or SIGTERM comes.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+// After GoogleTest, whose names Xlib's macros would clash with.
+#include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -20,8 +22,9 @@ const Seconds Patience(30);
 // A plain window on the display, as a screen-saver daemon makes one.
 class DaemonWindow {
   public:
-    DaemonWindow(const VirtualDisplay& display, int width, int height) : x_(display.X()) {
-        id_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, static_cast<unsigned>(width),
+    DaemonWindow(const VirtualDisplay& display, int width, int height, int left = 0)
+        : x_(display.X()) {
+        id_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), left, 0, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), 0, 0, 0);
         XMapWindow(x_, id_);
         XSync(x_, False);
@@ -135,7 +138,7 @@ TEST(Saver, EndsQuietlyWhenTheWindowGoes) {
 TEST(Saver, WindowIdOptionWinsOverTheVariable) {
     const Rendering rendering = Render(SCATTER_RENDER, Clock, "vga", 12, 1);
     SaverSession session;
-    DaemonWindow named(session.display, 400, 300), other(session.display, 400, 300);
+    DaemonWindow named(session.display, 400, 300), other(session.display, 400, 300, 400);
     session.Start({"-window-id", std::to_string(named.Id()), "-pace", "4000"},
                   other.Hex().c_str());
     EXPECT_GE(session.WaitFor(named.Id(), rendering, 0, 500), 500) << session.saver->Errors();
