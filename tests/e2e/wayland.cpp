@@ -36,7 +36,8 @@ std::string ReadWhole(const std::string& path) {
 
 } // namespace
 
-HeadlessCompositor::HeadlessCompositor(int width, int height) {
+HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth,
+                                       int secondHeight) {
     // sway refuses to run as root: as root it runs as nobody, in a runtime
     // folder that nobody owns (root reaches its sockets all the same).
     runtime_ = folder_.Path() + "/runtime";
@@ -52,9 +53,13 @@ HeadlessCompositor::HeadlessCompositor(int width, int height) {
                 "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
     }
     const std::string config = folder_.Path() + "/sway.conf";
-    std::ofstream(config) << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
-                          << "default_border none\ndefault_floating_border none\n"
-                          << "focus_follows_mouse no\n";
+    std::ofstream out(config);
+    out << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0\n";
+    if (secondWidth > 0)
+        out << "output HEADLESS-2 resolution " << secondWidth << "x" << secondHeight
+            << " position " << width << " 0\n";
+    out << "default_border none\ndefault_floating_border none\nfocus_follows_mouse no\n";
+    out.close();
     chmod(config.c_str(), 0644);
     argv.insert(argv.end(), {SCATTER_SWAY, "-c", config});
     server_ = Spawn(argv,
@@ -63,6 +68,7 @@ HeadlessCompositor::HeadlessCompositor(int width, int height) {
                                      {"WLR_BACKENDS", "headless"},
                                      {"WLR_RENDERER", "pixman"},
                                      {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                     {"WLR_HEADLESS_OUTPUTS", secondWidth > 0 ? "2" : "1"},
                                      {"WAYLAND_DISPLAY", std::nullopt},
                                      {"DISPLAY", std::nullopt},
                                      {"SWAYSOCK", std::nullopt}}),
@@ -125,10 +131,21 @@ bool HeadlessCompositor::WaitForWindow(pid_t pid, Seconds timeout) const {
     return false;
 }
 
+std::string HeadlessCompositor::OutputOf(pid_t pid) const {
+    // In the tree each output's node comes before the windows on it.
+    const std::string tree = Run({SCATTER_SWAYMSG, "-s", ipc_, "-t", "get_tree"});
+    const std::size_t window = tree.find("\"pid\": " + std::to_string(pid) + ",");
+    if (window == std::string::npos) return {};
+    const std::size_t output = tree.rfind("\"name\": \"HEADLESS-", window);
+    if (output == std::string::npos) return {};
+    const std::size_t start = output + std::string("\"name\": \"").size();
+    return tree.substr(start, tree.find('"', start) - start);
+}
+
 Image HeadlessCompositor::Capture() const {
     const std::string path = folder_.Path() + "/shot.png";
     std::filesystem::remove(path);
-    Run({SCATTER_GRIM, "-t", "png", "-l", "0", path}, "/dev/null");
+    Run({SCATTER_GRIM, "-o", "HEADLESS-1", "-t", "png", "-l", "0", path}, "/dev/null");
     return ReadPng(path).value_or(Image{});
 }
 

@@ -12,7 +12,8 @@
 class HeadlessCompositor {
   public:
     // An output of width x height; the one window fills it (tiled, no border).
-    HeadlessCompositor(int width, int height);
+    // With `secondWidth`, a second output of that size to the right of it.
+    HeadlessCompositor(int width, int height, int secondWidth = 0, int secondHeight = 0);
     ~HeadlessCompositor();
     HeadlessCompositor(const HeadlessCompositor&) = delete;
     HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
@@ -22,7 +23,9 @@ class HeadlessCompositor {
     Program::Environment ClientEnvironment() const;
     // Waits until a window of `pid` is mapped; false if none came.
     bool WaitForWindow(pid_t pid, Seconds timeout) const;
-    // The whole output as the compositor shows it.
+    // The output (HEADLESS-1, HEADLESS-2) where the window of `pid` is, or "".
+    std::string OutputOf(pid_t pid) const;
+    // The whole first output as the compositor shows it.
     Image Capture() const;
     // Runs wtype with `args` ("q", or "-M ctrl -k Pause -m ctrl") to its end.
     void Type(const std::string& args) const;

@@ -3,6 +3,8 @@
 // Ctrl+Pause ends with "^C" and 255.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 
 #include "tests/e2e/session.h"
@@ -85,6 +87,29 @@ TEST(Wayland, CtrlPauseWritesCaretCAndEndsWith255) {
     EXPECT_EQ(session.program->Wait(Patience), 255);
     const std::string output = session.program->Output();
     EXPECT_TRUE(output == "^C\n" || output == "^C\r\n") << output;
+}
+
+// SCATTER_DISPLAY picks the output, as SDL numbers them (by position here:
+// 0 is the left one); by default the first. (A desktop for each start: SDL
+// 2.26 crashes on the keyboard a virtual keyboard that went leaves to the
+// next client of the same compositor.)
+TEST(Wayland, FullScreenOnTheDisplayNamed) {
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    for (const auto& [setting, output] : {std::pair<const char*, const char*>{nullptr, "HEADLESS-1"},
+                                          std::pair<const char*, const char*>{"0", "HEADLESS-1"},
+                                          std::pair<const char*, const char*>{"1", "HEADLESS-2"}}) {
+        HeadlessCompositor desktop(800, 600, 640, 480);
+        Program::Environment env = desktop.ClientEnvironment();
+        env["SCATTER_DISPLAY"] = setting ? std::optional<std::string>(setting) : std::nullopt;
+        env["SCATTER_WINDOW"] = std::nullopt;
+        env["SDL_VIDEODRIVER"] = std::nullopt;
+        Program program(SCATTER_PROGRAM, {}, env, folder.Path());
+        ASSERT_TRUE(desktop.WaitForWindow(program.Pid(), Patience)) << program.Errors();
+        EXPECT_EQ(desktop.OutputOf(program.Pid()), output) << (setting ? setting : "unset");
+        kill(program.Pid(), SIGTERM); // the keyboard's focus stays on the first output
+        EXPECT_EQ(program.Wait(Patience), 128 + SIGTERM);
+    }
 }
 
 } // namespace
