@@ -161,25 +161,26 @@ SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& m
     return Way.drawing->surface;
 }
 
-void WaylandBuffersShow(const std::vector<SDL_Rect>& rects, bool whole) {
+void WaylandBuffersShow(const std::vector<SDL_Rect>& damage, const std::vector<SDL_Rect>& changed,
+                        bool whole) {
     Buffer* shown = Way.drawing;
     if (!shown) return;
     shown->whole = false;
     shown->held = true;
     for (Buffer& other : Way.buffers) {
         if (&other == shown || other.whole) continue;
-        if (whole || other.missed.size() + rects.size() > MissedLimit) {
+        if (whole || other.missed.size() + changed.size() > MissedLimit) {
             other.whole = true;
             other.missed.clear();
         } else {
-            other.missed.insert(other.missed.end(), rects.begin(), rects.end());
+            other.missed.insert(other.missed.end(), changed.begin(), changed.end());
         }
     }
     wl_surface_attach(Way.surface, shown->buffer, 0, 0);
     // Damage in buffer coordinates came with version 4; before it, in the
     // surface's, which are the same at a buffer scale of 1.
     const bool bufferDamage = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(Way.surface)) >= 4;
-    for (const SDL_Rect& r : rects)
+    for (const SDL_Rect& r : damage)
         if (bufferDamage)
             wl_surface_damage_buffer(Way.surface, r.x, r.y, r.w, r.h);
         else

@@ -22,9 +22,11 @@ bool WaylandBuffersActive();
 // later), or when no buffer can be had: then `error` says why.
 SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& missed,
                                  bool& whole, std::string& error);
-// Shows the buffer drawn since WaylandBuffersBegin, `rects` changed (or the
-// whole of it, which the other buffer then lacks too).
-void WaylandBuffersShow(const std::vector<SDL_Rect>& rects, bool whole);
+// Shows the buffer drawn since WaylandBuffersBegin: `damage` differs from
+// the buffer shown before; `changed` is what the other buffer now lacks (or,
+// with `whole`, all of it).
+void WaylandBuffersShow(const std::vector<SDL_Rect>& damage, const std::vector<SDL_Rect>& changed,
+                        bool whole);
 // Takes the compositor's answers (buffers released) without waiting.
 void WaylandBuffersPoll();
 void WaylandBuffersStop();

@@ -159,17 +159,15 @@ void FollowForeignWindow() {
 }
 
 // The pixels to draw the next frame into: the window surface on X11, a free
-// buffer on Wayland. Null with `failure` empty when none is free yet.
-SDL_Surface* WindowPixels() {
+// buffer on Wayland (`stale` when it must be drawn whole). Null with
+// `failure` empty when no buffer is free yet.
+SDL_Surface* WindowPixels(bool& stale) {
     TheDisplay.failure.clear();
+    stale = false;
     if (WaylandBuffersActive()) {
         int width = 0, height = 0;
         SDL_GetWindowSize(TheDisplay.window, &width, &height);
-        bool whole = false;
-        SDL_Surface* pixels =
-            WaylandBuffersBegin(width, height, TheDisplay.missed, whole, TheDisplay.failure);
-        if (whole) TheDisplay.redrawAll = true;
-        return pixels;
+        return WaylandBuffersBegin(width, height, TheDisplay.missed, stale, TheDisplay.failure);
     }
     SDL_Surface* surface = SDL_GetWindowSurface(TheDisplay.window);
     if (!surface) {
@@ -187,11 +185,18 @@ void DrawRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
                         rect.y - map.top + rect.h);
 }
 
+// Fills `surface` black and draws the whole picture.
+void DrawWhole(SDL_Surface* surface) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    DrawPicturePart(surface, 0, TheDisplay.map.width, 0, TheDisplay.map.height);
+}
+
 // Shows what changed since the last call; false when the window cannot be drawn.
 bool Draw() {
     if (TheDisplay.foreign) FollowForeignWindow();
     if (!TheDisplay.window || !(TheDisplay.anyChanged || TheDisplay.redrawAll)) return true;
-    SDL_Surface* windowSurface = WindowPixels();
+    bool stale = false;
+    SDL_Surface* windowSurface = WindowPixels(stale);
     if (!windowSurface) return TheDisplay.failure.empty() || CannotDraw(TheDisplay.failure);
     SDL_Surface* surface = DrawingSurface(windowSurface);
     if (!surface) return CannotDraw(std::string("no memory for the picture: ") + SDL_GetError());
@@ -203,31 +208,39 @@ bool Draw() {
         TheDisplay.redrawAll = true;
     }
     if (UpdateColours(surface->format)) TheDisplay.redrawAll = true;
+    const SDL_Rect everything{0, 0, windowSurface->w, windowSurface->h};
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (TheDisplay.redrawAll) {
         for (auto& row : TheDisplay.tileChanged)
             std::fill(std::begin(row), std::end(row), false);
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        DrawPicturePart(surface, 0, map.width, 0, map.height);
-        TheDisplay.rects.assign(1, SDL_Rect{0, 0, windowSurface->w, windowSurface->h});
+        DrawWhole(surface);
+        TheDisplay.rects.assign(1, everything);
     } else {
         CollectChangedRects();
         for (SDL_Rect& rect : TheDisplay.rects) {
             rect.x += map.left;
             rect.y += map.top;
         }
-        DrawRects(surface, TheDisplay.rects);
-        DrawRects(surface, TheDisplay.missed);
+        if (stale) {
+            DrawWhole(surface);
+        } else {
+            DrawRects(surface, TheDisplay.rects);
+            DrawRects(surface, TheDisplay.missed);
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (surface != windowSurface)
         for (SDL_Rect rect : TheDisplay.rects)
             SDL_BlitSurface(surface, &rect, windowSurface, &rect);
     if (WaylandBuffersActive()) {
-        // What the buffer lacked is shown as changed too.
-        TheDisplay.rects.insert(TheDisplay.rects.end(), TheDisplay.missed.begin(),
-                                TheDisplay.missed.end());
-        WaylandBuffersShow(TheDisplay.rects, TheDisplay.redrawAll);
+        // The compositor is told of all that differs from the buffer shown
+        // before; the other buffer, of what changed on the screen.
+        std::vector<SDL_Rect> damage(1, everything);
+        if (!stale && !TheDisplay.redrawAll) {
+            damage = TheDisplay.rects;
+            damage.insert(damage.end(), TheDisplay.missed.begin(), TheDisplay.missed.end());
+        }
+        WaylandBuffersShow(damage, TheDisplay.rects, TheDisplay.redrawAll);
     } else if (!TheDisplay.rects.empty() &&
                SDL_UpdateWindowSurfaceRects(TheDisplay.window, TheDisplay.rects.data(),
                                             static_cast<int>(TheDisplay.rects.size())) != 0) {
