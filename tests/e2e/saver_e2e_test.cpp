@@ -79,6 +79,13 @@ struct SaverSession {
         return WaitForPrefix(display, *saver, window, rendering.maxX, rendering.maxY,
                              rendering.pictures.at(picture), minimum, Patience);
     }
+
+    // How the saver is, for failure messages.
+    std::string State() {
+        const std::optional<int> code = saver->Wait(Seconds(0));
+        return (code ? "ended with " + std::to_string(*code) : std::string("running")) +
+               "; stderr: " + saver->Errors();
+    }
 };
 
 bool AllBlack(const Image& image) {
@@ -95,7 +102,7 @@ TEST(Saver, DrawsInTheDaemonWindowAndFollowsItsSize) {
     SaverSession session;
     DaemonWindow daemon(session.display, 640, 480);
     session.Start({"-root", "-passes", "20", "-pace", "4000"}, daemon.Hex().c_str());
-    EXPECT_GE(session.WaitFor(daemon.Id(), rendering, 0, 1500), 1500) << session.saver->Errors();
+    EXPECT_GE(session.WaitFor(daemon.Id(), rendering, 0, 1500), 1500) << session.State();
     daemon.Resize(800, 450); // wide: bars left and right
     long shown = session.WaitFor(daemon.Id(), rendering, 0, 3000);
     EXPECT_GE(shown, 3000);
@@ -117,7 +124,7 @@ TEST(Saver, CoprocessorBuildDrawsItsPicture) {
     SaverSession session;
     DaemonWindow daemon(session.display, 640, 480);
     session.Start({"-adapter", "ega", "-pace", "4000"}, daemon.Hex().c_str(), SCATTER87_SAVER);
-    EXPECT_GE(session.WaitFor(daemon.Id(), rendering, 0, 1500), 1500) << session.saver->Errors();
+    EXPECT_GE(session.WaitFor(daemon.Id(), rendering, 0, 1500), 1500) << session.State();
 }
 
 // The daemon takes its window away: the saver ends quietly with 0.
@@ -141,7 +148,7 @@ TEST(Saver, WindowIdOptionWinsOverTheVariable) {
     DaemonWindow named(session.display, 400, 300), other(session.display, 400, 300, 400);
     session.Start({"-window-id", std::to_string(named.Id()), "-pace", "4000"},
                   other.Hex().c_str());
-    EXPECT_GE(session.WaitFor(named.Id(), rendering, 0, 500), 500) << session.saver->Errors();
+    EXPECT_GE(session.WaitFor(named.Id(), rendering, 0, 500), 500) << session.State();
     EXPECT_TRUE(AllBlack(Capture(session.display, other.Id())));
 }
 
@@ -151,7 +158,7 @@ TEST(Saver, RootDrawsOnTheRootWindow) {
     SaverSession session;
     session.Start({"-root", "-pace", "4000"}, nullptr);
     EXPECT_GE(session.WaitFor(DefaultRootWindow(session.display.X()), rendering, 0, 500), 500)
-        << session.saver->Errors();
+        << session.State();
 }
 
 // Neither: a preview window of the saver's own.
@@ -160,7 +167,7 @@ TEST(Saver, PreviewInAWindowOfItsOwn) {
     SaverSession session;
     session.Start({"-pace", "4000"}, nullptr);
     const unsigned long window = WaitForWindow(session.display, session.saver->Pid(), Patience);
-    ASSERT_NE(window, 0u) << session.saver->Errors();
+    ASSERT_NE(window, 0u) << session.State();
     EXPECT_GE(session.WaitFor(window, rendering, 0, 500), 500);
 }
 
@@ -172,7 +179,7 @@ TEST(Saver, NoSuchWindowOrBadOptions) {
     EXPECT_EQ(session.saver->Wait(Patience), 1);
     EXPECT_EQ(session.saver->Output(), "BGI Error: Graphics not initialized (use InitGraph)\n");
     EXPECT_NE(session.saver->Errors().find("0x3fffff0"), std::string::npos)
-        << session.saver->Errors();
+        << session.State();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-window-id", "zz"}, std::vector<std::string>{"-fps"},
           std::vector<std::string>{"20"}}) {
