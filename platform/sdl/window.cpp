@@ -122,7 +122,6 @@ bool UpdateColours(const SDL_PixelFormat* format) {
     return changed;
 }
 
-
 // The window cannot be drawn: while the graphics screen opens, it does not
 // open (the graphics message and exit 1 follow at the first plot); later the
 // program ends the same way. Either way standard error says why.
@@ -136,26 +135,23 @@ bool CannotDraw(const std::string& reason) {
 
 // A saver's window follows its owner: a new size makes SDL take the window
 // again (it does not notice the size of a window it did not create), and
-// when the owner takes it away the saver ends, quietly and with 0.
-void FollowForeignWindow() {
+// when the owner takes it away the saver ends, quietly and with 0. False
+// when the window cannot be taken again.
+bool FollowForeignWindow() {
     int width = 0, height = 0;
     switch (ForeignWindowPoll(width, height)) {
     case ForeignWindowChange::Gone:
         Halt(0);
-    case ForeignWindowChange::Resized: {
-        SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(SaverMode->window));
-        if (!window) {
-            CannotDraw(SDL_GetError());
-            return;
-        }
+    case ForeignWindowChange::Resized:
         SDL_DestroyWindow(TheDisplay.window); // SDL leaves a window it did not create alone
-        TheDisplay.window = window;
+        TheDisplay.window = SDL_CreateWindowFrom(reinterpret_cast<void*>(SaverMode->window));
+        if (!TheDisplay.window) return CannotDraw(SDL_GetError());
         TheDisplay.redrawAll = true;
         break;
-    }
     case ForeignWindowChange::Same:
         break;
     }
+    return true;
 }
 
 // The pixels to draw the next frame into: the window surface on X11, a free
@@ -193,7 +189,7 @@ void DrawWhole(SDL_Surface* surface) {
 
 // Shows what changed since the last call; false when the window cannot be drawn.
 bool Draw() {
-    if (TheDisplay.foreign) FollowForeignWindow();
+    if (TheDisplay.foreign && !FollowForeignWindow()) return false;
     if (!TheDisplay.window || !(TheDisplay.anyChanged || TheDisplay.redrawAll)) return true;
     bool stale = false;
     SDL_Surface* windowSurface = WindowPixels(stale);
