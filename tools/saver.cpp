@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/driver_file.h"
 #include "platform/saver.h"
 #include "tools/saver_options.h"
 #include "viewer/viewer.h"
@@ -18,16 +19,11 @@
 namespace {
 
 // The driver files: beside the saver in a build folder, else in the data
-// folder it was installed with (the daemon starts it in any folder).
+// folder of the tree it was installed in (the daemon starts it in any folder).
 std::string DriverFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        std::string own(path, static_cast<std::size_t>(n));
-        own.erase(own.rfind('/') == std::string::npos ? 0 : own.rfind('/'));
-        if (access((own + "/EGAVGA.BGI").c_str(), R_OK) == 0) return own;
-    }
-    return SCATTER_INSTALLED_DATA_DIR;
+    const std::string beside = FolderBesideProgram(".");
+    if (access((beside + "/EGAVGA.BGI").c_str(), R_OK) == 0) return beside;
+    return FolderBesideProgram(SCATTER_SAVER_DATA);
 }
 
 } // namespace

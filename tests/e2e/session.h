@@ -16,6 +16,14 @@
 
 using Seconds = std::chrono::duration<double>;
 
+// What the graphics library writes when graphics mode was not entered.
+inline const char* const NotInitialised = "BGI Error: Graphics not initialized (use InitGraph)";
+
+// True when `text` is `line` and a line end (CR LF or LF).
+inline bool IsOneLine(const std::string& text, const std::string& line) {
+    return text == line + "\n" || text == line + "\r\n";
+}
+
 // Starts `argv` with the environment `env` (NAME=VALUE entries), in `folder`
 // when given, its standard output and error into the files named (or
 // /dev/null), keeping the descriptor `keep` open in the child. The child has
