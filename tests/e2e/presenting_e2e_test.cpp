@@ -48,7 +48,7 @@ TEST(Presenting, AWindowThatCannotBeDrawnEndsWithTheReason) {
                          {"SCATTER_WINDOW", window}},
                         folder.Path());
         EXPECT_EQ(program.Wait(Patience), 1) << limit;
-        EXPECT_EQ(program.Output(), "BGI Error: Graphics not initialized (use InitGraph)\n");
+        EXPECT_TRUE(IsOneLine(program.Output(), NotInitialised)) << program.Output();
         const std::string errors = program.Errors();
         EXPECT_NE(errors.find("scatter: the window cannot be drawn: "), std::string::npos)
             << limit << ": " << errors;

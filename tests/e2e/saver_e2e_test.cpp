@@ -177,7 +177,7 @@ TEST(Saver, NoSuchWindowOrBadOptions) {
     SaverSession session;
     session.Start({"-window-id", "0x3fffff0"}, nullptr);
     EXPECT_EQ(session.saver->Wait(Patience), 1);
-    EXPECT_EQ(session.saver->Output(), "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_TRUE(IsOneLine(session.saver->Output(), NotInitialised)) << session.saver->Output();
     EXPECT_NE(session.saver->Errors().find("0x3fffff0"), std::string::npos)
         << session.State();
     for (const std::vector<std::string>& args :

@@ -86,7 +86,7 @@ TEST(Wayland, CtrlPauseWritesCaretCAndEndsWith255) {
     session.desktop.Type("-M ctrl -k Pause -m ctrl");
     EXPECT_EQ(session.program->Wait(Patience), 255);
     const std::string output = session.program->Output();
-    EXPECT_TRUE(output == "^C\n" || output == "^C\r\n") << output;
+    EXPECT_TRUE(IsOneLine(output, "^C")) << output;
 }
 
 // SCATTER_DISPLAY picks the output, as SDL numbers them (by position here:
