@@ -344,7 +344,10 @@ SDL_Window* ForeignWindow() {
     if (!ForeignWindowWatch(id, width, height, TheDisplay.failure)) return nullptr;
     SaverMode->window = id;
     SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(id));
-    if (!window) TheDisplay.failure = SDL_GetError();
+    if (!window) {
+        TheDisplay.failure = SDL_GetError();
+        ForeignWindowStop();
+    }
     TheDisplay.foreign = window != nullptr;
     return window;
 }
