@@ -149,6 +149,11 @@ Image HeadlessCompositor::Capture() const {
     return ReadPng(path).value_or(Image{});
 }
 
+void HeadlessCompositor::ResizeOutput(int width, int height) const {
+    Run({SCATTER_SWAYMSG, "-s", ipc_, "output", "HEADLESS-1", "resolution",
+         std::to_string(width) + "x" + std::to_string(height)});
+}
+
 void HeadlessCompositor::Type(const std::string& args) const {
     std::vector<std::string> argv = {SCATTER_WTYPE};
     std::istringstream words(args);

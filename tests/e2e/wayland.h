@@ -27,6 +27,8 @@ class HeadlessCompositor {
     std::string OutputOf(pid_t pid) const;
     // The whole first output as the compositor shows it.
     Image Capture() const;
+    // Gives the first output a new size (its one window follows).
+    void ResizeOutput(int width, int height) const;
     // Runs wtype with `args` ("q", or "-M ctrl -k Pause -m ctrl") to its end.
     void Type(const std::string& args) const;
     pid_t ServerPid() const { return server_; }

@@ -80,6 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The window follows a new size of the output (new buffers, the picture
+// scaled again: bars left and right, then above and below) and goes on.
+TEST(Wayland, FollowsANewSize) {
+    const Rendering rendering = Render(SCATTER_RENDER, Clock, "vga", 20, 1);
+    WaylandSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM));
+    ASSERT_GE(session.WaitFor(rendering, 0, 1000), 1000);
+    session.desktop.ResizeOutput(1000, 500);
+    EXPECT_GE(session.WaitFor(rendering, 0, 2000), 2000);
+    EXPECT_EQ(session.desktop.Capture().width, 1000);
+    session.desktop.ResizeOutput(500, 700);
+    EXPECT_GE(session.WaitFor(rendering, 0, 3000), 3000);
+    EXPECT_EQ(session.desktop.Capture().height, 700);
+    EXPECT_TRUE(session.program->Running());
+}
+
 TEST(Wayland, CtrlPauseWritesCaretCAndEndsWith255) {
     WaylandSession session;
     ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM));
