@@ -164,8 +164,9 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const char* path) {
     if (!BackendOpenGraphics()) {
         TheScreen.adapter = nullptr;
         Graphics.status = GraphNoDisplay;
-        Graphics.failure = "the display cannot show the graphics screen" +
-                           (Graphics.displayFailure.empty() ? "" : ": " + Graphics.displayFailure);
+        Graphics.failure = Graphics.displayFailure.empty()
+                               ? "the display cannot show the graphics screen"
+                               : Graphics.displayFailure;
         return;
     }
     TheScreen.graphics = true;
