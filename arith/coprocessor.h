@@ -5,10 +5,12 @@
 // where it is stored or passed.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "arith/extended.h"
 #include "arith/real6.h"
+#include "arith/real6_double.h"
 
 namespace coprocessor {
 
@@ -43,9 +45,46 @@ std::int32_t NearestInt32(Real6 v);
 // 0 <= r <= 1.
 Real NextUnitReal();
 
+// y - Sgn(x) * sqrt(|radicand|) stored as a Real6, the orbit's new x, with
+// `sign` = Sgn(x): ToReal6(y - IntReal(sign) * SquareRoot(Abs(radicand))).
+inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand);
+
 // The coprocessor check: `storedControlWord` is the control word read back
 // from the coprocessor right after its initialisation. True when a
 // coprocessor answered (the word ANDed with 0x0F3F is 0x033F).
 bool CoprocessorAnswered(std::uint16_t storedControlWord);
+
+// The expression of SignedRootDifference as it stands: the definition, and
+// the fallback of its fast form.
+inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radicand) {
+    return ToReal6(y - IntReal(sign) * SquareRoot(Abs(radicand)));
+}
+
+// The fast form. The 64-bit root and the rounded extended difference matter
+// only through where the difference falls against the midpoints between
+// 40-bit values, which ToReal6 rounds at. When the double difference's binade
+// is at most two below the double root's, the double root (within half a
+// unit of its last place of the true root, as the extended one is within half
+// of its own) and one rounded subtraction land within 2.6 units of the
+// double's last place of the extended difference; so unless its 13 spare
+// bits lie within 8 of the midpoint, the double difference rounds to the
+// same Real6, a carry into the next binade included. Near a midpoint, on
+// more cancellation, for a zero sign and near the ends of the Real6 range
+// (where ToReal6 gives zero or fails) the expression runs.
+inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
+    const std::uint64_t wr = Real6Word(radicand) & ~Real6SignBit;
+    const double root = Real6DoubleSqrt(Real6WordToDouble(wr));
+    const double yd = Real6WordToDouble(Real6Word(y));
+    const double difference = sign > 0 ? yd - root : yd + root;
+    const auto bits = std::bit_cast<std::uint64_t>(difference);
+    const std::uint64_t field = (bits >> 52) & 0x7FF;
+    const std::uint64_t rootField = std::bit_cast<std::uint64_t>(root) >> 52;
+    const std::uint64_t spare = bits & Real6DoubleSpareBits;
+    constexpr std::uint64_t lowest = Real6DoubleBias + 2, highest = Real6DoubleBias + 254;
+    const bool settled = sign != 0 && field - lowest <= highest - lowest && field + 2 >= rootField &&
+                         spare + 8 - 0x1000 > 16;
+    if (settled) return Real6FromWord(Real6WordOfDoubleBits(bits + 0x1000));
+    return SignedRootDifferenceExact(y, sign, radicand);
+}
 
 } // namespace coprocessor

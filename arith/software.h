@@ -3,9 +3,11 @@
 // `coprocessor`; arith/build.h picks one of them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "arith/real6.h"
+#include "arith/real6_double.h"
 
 namespace software {
 
@@ -47,16 +49,56 @@ inline Real Abs(Real6 v) {
     return Real6Abs(v);
 }
 
-// The root of the word of a positive value or zero, as SquareRoot defines it.
+// The root of the word of a positive value or zero, as SquareRoot defines
+// it: Heron's iteration, the reference that the fast form below falls back on.
 std::uint64_t SquareRootWord(std::uint64_t w);
-// Fatal error InvalidOperationError for the root of a negative value, naming the place just
-// after the call, in SquareRoot's caller.
+// Fatal error InvalidOperationError for the root of a negative value, naming
+// the place just after the call, in SquareRoot's caller.
 [[noreturn, gnu::cold, gnu::noinline]] void SquareRootOfNegative();
+
+// The fast form of the root, without iterating. From the first step on, the
+// iterate never falls below the 40-bit floor of the true root r, and the
+// result is at most r plus a small excess, which depends only on the
+// exponent's parity and the fraction and which the stopping rule bounds.
+// So the result is the 40-bit truncation of the double root unless the root
+// lies within that excess below the next 40-bit value: the double root's 13
+// spare bits show it does not when they are at least 2 and at most the limit
+// of the fraction's cell (the limit allows for the double root's rounding
+// and for the cell's bound on the excess). Elsewhere the iteration runs.
+inline constexpr unsigned SquareRootCellBits = 9;
+// Per cell, indexed by the exponent byte's lowest bit and then the top bits
+// of the fraction: how many spare-bit values from 2 up settle the root.
+struct SquareRootLimitTable {
+    std::uint16_t count[2u << SquareRootCellBits];
+};
+extern const SquareRootLimitTable SquareRootFastLimits;
+
+inline std::uint64_t SquareRootFastWord(std::uint64_t w) {
+    const unsigned exponent = Real6WordExponent(w);
+    if (exponent == 0) return w;
+    const auto root = std::bit_cast<std::uint64_t>(Real6DoubleSqrt(Real6WordToDouble(w)));
+    const auto spare = static_cast<unsigned>(root & Real6DoubleSpareBits);
+    const auto cell = static_cast<unsigned>(((exponent & 1u) << SquareRootCellBits) |
+                                            ((w >> 8) & Real6FractionMask) >>
+                                                (39 - SquareRootCellBits));
+    if (spare - 2u < SquareRootFastLimits.count[cell]) return Real6WordOfDoubleBits(root);
+    return SquareRootWord(w);
+}
 
 inline Real SquareRoot(Real v) {
     const std::uint64_t w = Real6Word(v);
     if (Real6WordExponent(w) != 0 && (w & Real6SignBit)) SquareRootOfNegative();
-    return Real6FromWord(SquareRootWord(w));
+    return Real6FromWord(SquareRootFastWord(w));
+}
+
+// Sgn(x) times a root as the product IntReal(sign) * root gives it, exactly
+// and without a multiply: zero for a zero sign or root, else the root with
+// its sign inverted for a negative sign. (That product overflows only for
+// exponent byte 255, which no root reaches.)
+inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
+    const std::uint64_t w = Real6Word(root);
+    if (sign == 0 || Real6WordExponent(w) == 0) return Real6FromWord(0);
+    return Real6FromWord(sign < 0 ? w ^ Real6SignBit : w);
 }
 
 } // namespace software
