@@ -6,11 +6,13 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "arith/extended.h"
 #include "arith/real6.h"
 #include "arith/real6_double.h"
+#include "arith/real6_held.h"
 
 namespace coprocessor {
 
@@ -48,6 +50,8 @@ Real NextUnitReal();
 // y - Sgn(x) * sqrt(|radicand|) stored as a Real6, the orbit's new x, with
 // `sign` = Sgn(x): ToReal6(y - IntReal(sign) * SquareRoot(Abs(radicand))).
 inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand);
+// The same on held values, with x giving the sign.
+inline Held HeldSignedRootDifference(Held y, Held x, Held radicand);
 
 // The coprocessor check: `storedControlWord` is the control word read back
 // from the coprocessor right after its initialisation. True when a
@@ -71,20 +75,40 @@ inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radican
 // same Real6, a carry into the next binade included. Near a midpoint, on
 // more cancellation, for a zero sign and near the ends of the Real6 range
 // (where ToReal6 gives zero or fails) the expression runs.
-inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
-    const std::uint64_t wr = Real6Word(radicand) & ~Real6SignBit;
-    const double root = Real6DoubleSqrt(Real6WordToDouble(wr));
-    const double yd = Real6WordToDouble(Real6Word(y));
-    const double difference = sign > 0 ? yd - root : yd + root;
+inline Held HeldSignedRootDifference(Held y, Held x, Held radicand) {
+    const double root = Real6DoubleSqrt(std::fabs(radicand.value));
+    const double difference = y.value - HeldSignedRoot(x.value, root);
     const auto bits = std::bit_cast<std::uint64_t>(difference);
     const std::uint64_t field = (bits >> 52) & 0x7FF;
     const std::uint64_t rootField = std::bit_cast<std::uint64_t>(root) >> 52;
-    const std::uint64_t spare = bits & Real6DoubleSpareBits;
     constexpr std::uint64_t lowest = Real6DoubleBias + 2, highest = Real6DoubleBias + 254;
-    const bool settled = sign != 0 && field - lowest <= highest - lowest && field + 2 >= rootField &&
-                         spare + 8 - 0x1000 > 16;
-    if (settled) return Real6FromWord(Real6WordOfDoubleBits(bits + 0x1000));
-    return SignedRootDifferenceExact(y, sign, radicand);
+    const bool settled = x.value != 0 && field - lowest <= highest - lowest &&
+                         field + 2 >= rootField && HeldSpare(difference) + 8 - 0x1000 > 16;
+    if (settled) return Held{HeldRoundHalfAway(difference)};
+    return HeldOf(SignedRootDifferenceExact(Real6OfHeld(y), Sgn(Real6OfHeld(x)), Real6OfHeld(radicand)));
+}
+
+inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
+    return Real6OfHeld(HeldSignedRootDifference(HeldOf(y), Held{static_cast<double>(sign)}, HeldOf(radicand)));
+}
+
+// The orbit's new x on held values (arith/real6_held.h): b*x - c in the held
+// forms of the Real6 operations, then the fast form above.
+inline Held HeldNewX(Held x, Held y, Held b, Held c) {
+    return HeldSignedRootDifference(y, x, HeldSub(HeldMul(b, x), c));
+}
+
+// NearestInt32 of a held value: halves to even, as the conversion of a
+// double rounds by default; beyond 2^30 in magnitude, the word form.
+inline std::int32_t HeldNearestInt32(Held v) {
+    if (std::fabs(v.value) < 0x1p30) {
+#if defined(__SSE2__)
+        return _mm_cvtsd_si32(_mm_set_sd(v.value));
+#else
+        return static_cast<std::int32_t>(std::lrint(v.value));
+#endif
+    }
+    return NearestInt32(Real6OfHeld(v));
 }
 
 } // namespace coprocessor

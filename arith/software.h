@@ -4,10 +4,12 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "arith/real6.h"
 #include "arith/real6_double.h"
+#include "arith/real6_held.h"
 
 namespace software {
 
@@ -73,16 +75,22 @@ struct SquareRootLimitTable {
 };
 extern const SquareRootLimitTable SquareRootFastLimits;
 
+// The root of a held value >= 0 (arith/real6_held.h), as SquareRoot gives it.
+inline Held HeldSquareRoot(Held v) {
+    const double root = Real6DoubleSqrt(v.value);
+    const auto bits = std::bit_cast<std::uint64_t>(v.value);
+    // The exponent byte's lowest bit is the double exponent's (the two
+    // differ by an even bias), the fraction's top bits the mantissa's.
+    const auto cell = static_cast<unsigned>(
+        (((bits >> 52) & 1) << SquareRootCellBits) |
+        ((bits >> (52 - SquareRootCellBits)) & ((1u << SquareRootCellBits) - 1)));
+    if (HeldSpare(root) - 2u < SquareRootFastLimits.count[cell]) return Held{HeldTruncate(root)};
+    return Held{Real6WordToDouble(SquareRootWord(HeldWord(v)))};
+}
+
+// The same on the word of a positive value or zero.
 inline std::uint64_t SquareRootFastWord(std::uint64_t w) {
-    const unsigned exponent = Real6WordExponent(w);
-    if (exponent == 0) return w;
-    const auto root = std::bit_cast<std::uint64_t>(Real6DoubleSqrt(Real6WordToDouble(w)));
-    const auto spare = static_cast<unsigned>(root & Real6DoubleSpareBits);
-    const auto cell = static_cast<unsigned>(((exponent & 1u) << SquareRootCellBits) |
-                                            ((w >> 8) & Real6FractionMask) >>
-                                                (39 - SquareRootCellBits));
-    if (spare - 2u < SquareRootFastLimits.count[cell]) return Real6WordOfDoubleBits(root);
-    return SquareRootWord(w);
+    return HeldWord(HeldSquareRoot(Held{Real6WordToDouble(w)}));
 }
 
 inline Real SquareRoot(Real v) {
@@ -99,6 +107,26 @@ inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
     const std::uint64_t w = Real6Word(root);
     if (sign == 0 || Real6WordExponent(w) == 0) return Real6FromWord(0);
     return Real6FromWord(sign < 0 ? w ^ Real6SignBit : w);
+}
+
+// The orbit's new x, y - Sgn(x) * sqrt(|b*x - c|), on held values: the
+// operations of NewX in their held forms.
+inline Held HeldNewX(Held x, Held y, Held b, Held c) {
+    const Held radicand = HeldSub(HeldMul(b, x), c);
+    const Held root = HeldSquareRoot(Held{std::fabs(radicand.value)});
+    return HeldSub(y, Held{HeldSignedRoot(x.value, root.value)});
+}
+
+// NearestInt32 of a held value: halves away from zero. Below 2^30 in
+// magnitude the truncation and the exact remainder decide; beyond, the word
+// form (which fails from 2^31 - 1/2 on).
+inline std::int32_t HeldNearestInt32(Held v) {
+    if (std::fabs(v.value) < 0x1p30) {
+        const auto whole = static_cast<std::int32_t>(v.value);
+        const double rest = v.value - whole;
+        return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+    }
+    return NearestInt32(Real6OfHeld(v));
 }
 
 } // namespace software
