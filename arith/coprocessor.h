@@ -66,25 +66,30 @@ inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radican
 
 // The fast form. The 64-bit root and the rounded extended difference matter
 // only through where the difference falls against the midpoints between
-// 40-bit values, which ToReal6 rounds at. When the double difference's binade
-// is at most two below the double root's, the double root (within half a
-// unit of its last place of the true root, as the extended one is within half
-// of its own) and one rounded subtraction land within 2.6 units of the
-// double's last place of the extended difference; so unless its 13 spare
-// bits lie within 8 of the midpoint, the double difference rounds to the
-// same Real6, a carry into the next binade included. Near a midpoint, on
-// more cancellation, for a zero sign and near the ends of the Real6 range
-// (where ToReal6 gives zero or fails) the expression runs.
-inline Held HeldSignedRootDifference(Held y, Held x, Held radicand) {
+// 40-bit values, which ToReal6 rounds at. The double difference lies within
+// half a unit of its last place of y minus the signed double root, which is
+// within (1 + 2^-11) / 2 units of the root's last place of y minus the signed
+// extended root (each root is within half a unit of its own last place of the
+// true root), which is within half a unit of its 64-bit last place of the
+// extended difference. With the difference's binade k below the root's (k <=
+// 2 counted as 2), that is less than 2^(k+1) units of the double's last place
+// in all; so unless its 13 spare bits lie that close to the midpoint, the
+// double difference rounds to the same Real6, a carry into the next binade
+// included. Near a midpoint, on cancellation of more than 10 binades, for a
+// zero sign and near the ends of the Real6 range (where ToReal6 gives zero or
+// fails) the expression runs.
+[[gnu::always_inline]] inline Held HeldSignedRootDifference(Held y, Held x, Held radicand) {
     const double root = Real6DoubleSqrt(std::fabs(radicand.value));
     const double difference = y.value - HeldSignedRoot(x.value, root);
     const auto bits = std::bit_cast<std::uint64_t>(difference);
-    const std::uint64_t field = (bits >> 52) & 0x7FF;
-    const std::uint64_t rootField = std::bit_cast<std::uint64_t>(root) >> 52;
-    constexpr std::uint64_t lowest = Real6DoubleBias + 2, highest = Real6DoubleBias + 254;
-    const bool settled = x.value != 0 && field - lowest <= highest - lowest &&
-                         field + 2 >= rootField && HeldSpare(difference) + 8 - 0x1000 > 16;
-    if (settled) return Held{HeldRoundHalfAway(difference)};
+    const auto field = static_cast<int>((bits >> 52) & 0x7FF);
+    const auto below = static_cast<int>(std::bit_cast<std::uint64_t>(root) >> 52) - field;
+    const unsigned window = 8u << (below > 2 ? below - 2 : 0);
+    constexpr int lowest = static_cast<int>(Real6DoubleBias) + 2, highest = lowest + 252;
+    const bool settled = x.value != 0 && field >= lowest && field <= highest && below <= 10 &&
+                         HeldSpare(difference) + window - 0x1000 > 2 * window;
+    if (settled) [[likely]]
+        return Held{HeldRoundHalfAway(difference)};
     return HeldOf(SignedRootDifferenceExact(Real6OfHeld(y), Sgn(Real6OfHeld(x)), Real6OfHeld(radicand)));
 }
 
@@ -94,7 +99,7 @@ inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
 
 // The orbit's new x on held values (arith/real6_held.h): b*x - c in the held
 // forms of the Real6 operations, then the fast form above.
-inline Held HeldNewX(Held x, Held y, Held b, Held c) {
+[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
     return HeldSignedRootDifference(y, x, HeldSub(HeldMul(b, x), c));
 }
 

@@ -59,21 +59,24 @@ inline double HeldRoundHalfAway(double v) {
                       _mm_set_epi64x(0, static_cast<std::int64_t>(~Real6DoubleSpareBits))));
 }
 
-// l truncated toward zero to the last place of g's 40 bits, for |l| <= |g|:
-// the bits of l below it cleared, all of them when l lies 40 or more binades
-// below (a shift by 64 or more clears everything).
-inline double HeldTruncateTo(double l, double g) {
+// a and b truncated toward zero to the last place of the 40 bits of the one
+// of greater exponent: the bits of each below it cleared (none of the larger
+// one's 40), all of them from 40 binades below on (a shift by 64 or more
+// clears everything). The exponent fields fit 16-bit lanes.
+inline void HeldTruncateToLarger(double& a, double& b) {
+    const __m128i aBits = HeldBitsOf(a), bBits = HeldBitsOf(b);
     const __m128i fields = _mm_set_epi64x(0, 0x7FF);
-    const __m128i gField = _mm_and_si128(_mm_srli_epi64(HeldBitsOf(g), 52), fields);
-    const __m128i lField = _mm_and_si128(_mm_srli_epi64(HeldBitsOf(l), 52), fields);
-    const __m128i apart = _mm_sub_epi64(gField, lField);
-    // 13 + apart, plus 64 for 40 to 50 apart (from 51 on the sum alone
-    // reaches 64).
-    const __m128i far = _mm_and_si128(_mm_add_epi64(apart, _mm_set_epi64x(0, 24)),
-                                      _mm_set_epi64x(0, 64));
-    const __m128i count = _mm_add_epi64(_mm_add_epi64(apart, _mm_set_epi64x(0, 13)), far);
-    const __m128i keep = _mm_sll_epi64(_mm_set1_epi32(-1), count);
-    return HeldDoubleOf(_mm_and_si128(HeldBitsOf(l), keep));
+    const __m128i aField = _mm_and_si128(_mm_srli_epi64(aBits, 52), fields);
+    const __m128i bField = _mm_and_si128(_mm_srli_epi64(bBits, 52), fields);
+    const __m128i larger = _mm_max_epi16(aField, bField);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const auto keep = [&](__m128i field) {
+        const __m128i apart = _mm_sub_epi64(larger, field);
+        const __m128i far = _mm_cmpgt_epi16(apart, _mm_set_epi64x(0, 39));
+        return _mm_sll_epi64(ones, _mm_or_si128(_mm_add_epi64(apart, _mm_set_epi64x(0, 13)), far));
+    };
+    a = HeldDoubleOf(_mm_and_si128(aBits, keep(aField)));
+    b = HeldDoubleOf(_mm_and_si128(bBits, keep(bField)));
 }
 
 // Sgn(x) * root for a root >= 0: the root with x's sign, zero for x = 0.
@@ -82,16 +85,6 @@ inline double HeldSignedRoot(double x, double root) {
     const __m128d sign = _mm_and_pd(xv, _mm_set_sd(-0.0));
     const __m128d nonZero = _mm_cmpneq_sd(xv, _mm_setzero_pd());
     return _mm_cvtsd_f64(_mm_and_pd(_mm_xor_pd(_mm_set_sd(root), sign), nonZero));
-}
-
-// The larger and the smaller of two values by magnitude (either first when
-// the magnitudes are equal).
-inline void HeldOrder(double a, double b, double& larger, double& smaller) {
-    const __m128d av = _mm_set_sd(a), bv = _mm_set_sd(b);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7FFFFFFFFFFFFFFF));
-    const __m128d aLarger = _mm_cmpge_sd(_mm_and_pd(av, magnitude), _mm_and_pd(bv, magnitude));
-    larger = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(aLarger, av), _mm_andnot_pd(aLarger, bv)));
-    smaller = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(aLarger, bv), _mm_andnot_pd(aLarger, av)));
 }
 
 #else
@@ -105,23 +98,22 @@ inline double HeldRoundHalfAway(double v) {
                                  ~Real6DoubleSpareBits);
 }
 
-inline double HeldTruncateTo(double l, double g) {
-    const std::uint64_t lBits = std::bit_cast<std::uint64_t>(l);
-    const std::uint64_t apart =
-        ((std::bit_cast<std::uint64_t>(g) >> 52) & 0x7FF) - ((lBits >> 52) & 0x7FF);
-    const std::uint64_t count = 13 + apart;
-    return std::bit_cast<double>(count >= 53 ? 0 : lBits & (~std::uint64_t{0} << count));
+inline void HeldTruncateToLarger(double& a, double& b) {
+    const std::uint64_t aBits = std::bit_cast<std::uint64_t>(a);
+    const std::uint64_t bBits = std::bit_cast<std::uint64_t>(b);
+    const std::uint64_t aField = (aBits >> 52) & 0x7FF, bField = (bBits >> 52) & 0x7FF;
+    const std::uint64_t larger = aField > bField ? aField : bField;
+    const auto keep = [&](std::uint64_t field) {
+        const std::uint64_t count = 13 + larger - field;
+        return count >= 53 ? 0 : ~std::uint64_t{0} << count;
+    };
+    a = std::bit_cast<double>(aBits & keep(aField));
+    b = std::bit_cast<double>(bBits & keep(bField));
 }
 
 inline double HeldSignedRoot(double x, double root) {
     if (x == 0) return 0;
     return std::signbit(x) ? -root : root;
-}
-
-inline void HeldOrder(double a, double b, double& larger, double& smaller) {
-    const bool aLarger = std::fabs(a) >= std::fabs(b);
-    larger = aLarger ? a : b;
-    smaller = aLarger ? b : a;
 }
 
 #endif
@@ -138,29 +130,35 @@ inline bool HeldInSafeRange(double v) {
     return (magnitude >= 0x1p-127 && magnitude < 0x1p126) || v == 0;
 }
 
+// The operations below are always inline, their rare word forms included:
+// a word operation's fatal error names the place of the operation in its
+// caller, as the word operations do.
+
 // a * b as Real6Mul: the exact product truncated to 40 bits. The double
 // product is the exact one rounded once, so its truncation is the exact
 // product's unless it rounded up onto a 40-bit value (its spare bits zero,
 // an exact product included), which the word operation settles.
-inline Held HeldMul(Held a, Held b) {
+[[gnu::always_inline]] inline Held HeldMul(Held a, Held b) {
     const double product = a.value * b.value;
-    if (HeldSpare(product) != 0 && HeldInSafeRange(product)) return Held{HeldTruncate(product)};
+    if (HeldSpare(product) != 0 && HeldInSafeRange(product)) [[likely]]
+        return Held{HeldTruncate(product)};
     return Held{Real6WordToDouble(Real6MulWords(HeldWord(a), HeldWord(b)))};
 }
 
-// a + b as Real6Add: the operand of smaller magnitude truncated to the last
-// place of the larger one (with equal exponents that truncates nothing, so
-// which one counts as larger does not matter), then the sum, exact in a
-// double (both on that grid, below 2^41 units of it), truncated to 40 bits.
-inline Held HeldAdd(Held a, Held b) {
-    double larger = 0, smaller = 0;
-    HeldOrder(a.value, b.value, larger, smaller);
-    const double sum = larger + HeldTruncateTo(smaller, larger);
-    if (HeldInSafeRange(sum)) return Held{HeldTruncate(sum)};
+// a + b as Real6Add: the operand of smaller exponent truncated to the last
+// place of the other (with equal exponents that truncates nothing, so which
+// one counts as greater does not matter), then the sum, exact in a double
+// (both on that grid, below 2^41 units of it), truncated to 40 bits.
+[[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
+    double ta = a.value, tb = b.value;
+    HeldTruncateToLarger(ta, tb);
+    const double sum = ta + tb;
+    if (HeldInSafeRange(sum)) [[likely]]
+        return Held{HeldTruncate(sum)};
     return Held{Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)))};
 }
 
 // a - b as Real6Sub.
-inline Held HeldSub(Held a, Held b) {
+[[gnu::always_inline]] inline Held HeldSub(Held a, Held b) {
     return HeldAdd(a, Held{-b.value});
 }

@@ -76,7 +76,7 @@ struct SquareRootLimitTable {
 extern const SquareRootLimitTable SquareRootFastLimits;
 
 // The root of a held value >= 0 (arith/real6_held.h), as SquareRoot gives it.
-inline Held HeldSquareRoot(Held v) {
+[[gnu::always_inline]] inline Held HeldSquareRoot(Held v) {
     const double root = Real6DoubleSqrt(v.value);
     const auto bits = std::bit_cast<std::uint64_t>(v.value);
     // The exponent byte's lowest bit is the double exponent's (the two
@@ -84,12 +84,15 @@ inline Held HeldSquareRoot(Held v) {
     const auto cell = static_cast<unsigned>(
         (((bits >> 52) & 1) << SquareRootCellBits) |
         ((bits >> (52 - SquareRootCellBits)) & ((1u << SquareRootCellBits) - 1)));
-    if (HeldSpare(root) - 2u < SquareRootFastLimits.count[cell]) return Held{HeldTruncate(root)};
+    if (HeldSpare(root) - 2u < SquareRootFastLimits.count[cell]) [[likely]]
+        return Held{HeldTruncate(root)};
     return Held{Real6WordToDouble(SquareRootWord(HeldWord(v)))};
 }
 
-// The same on the word of a positive value or zero.
+// The same on the word of a positive value or zero (a zero's word is kept
+// as it is, as the iteration keeps it).
 inline std::uint64_t SquareRootFastWord(std::uint64_t w) {
+    if (Real6WordExponent(w) == 0) return w;
     return HeldWord(HeldSquareRoot(Held{Real6WordToDouble(w)}));
 }
 
@@ -111,7 +114,7 @@ inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
 
 // The orbit's new x, y - Sgn(x) * sqrt(|b*x - c|), on held values: the
 // operations of NewX in their held forms.
-inline Held HeldNewX(Held x, Held y, Held b, Held c) {
+[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
     const Held radicand = HeldSub(HeldMul(b, x), c);
     const Held root = HeldSquareRoot(Held{std::fabs(radicand.value)});
     return HeldSub(y, Held{HeldSignedRoot(x.value, root.value)});
