@@ -81,9 +81,9 @@ inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radican
 [[gnu::always_inline]] inline Held HeldSignedRootDifference(Held y, Held x, Held radicand) {
     const double root = Real6DoubleSqrt(std::fabs(radicand.value));
     const double difference = y.value - HeldSignedRoot(x.value, root);
-    const auto bits = std::bit_cast<std::uint64_t>(difference);
+    const auto bits = BitCast<std::uint64_t>(difference);
     const auto field = static_cast<int>((bits >> 52) & 0x7FF);
-    const auto below = static_cast<int>(std::bit_cast<std::uint64_t>(root) >> 52) - field;
+    const auto below = static_cast<int>(BitCast<std::uint64_t>(root) >> 52) - field;
     const unsigned window = 8u << (below > 2 ? below - 2 : 0);
     constexpr int lowest = static_cast<int>(Real6DoubleBias) + 2, highest = lowest + 252;
     const bool settled = x.value != 0 && field >= lowest && field <= highest && below <= 10 &&

@@ -16,6 +16,12 @@
 
 #include "arith/real6_word.h"
 
+// std::bit_cast, which the standard library of the browser build lacks.
+template <class To, class From> constexpr To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
+
 // The double exponent field of exponent byte E is E + Real6DoubleBias.
 inline constexpr std::uint64_t Real6DoubleBias = 1023 - 129;
 // The 13 mantissa bits below a Real6's 40 significant bits.
@@ -27,7 +33,7 @@ inline double Real6WordToDouble(std::uint64_t w) {
     const std::uint64_t bits = ((w & Real6SignBit) << 16) |
                                ((exponent + Real6DoubleBias) << 52) |
                                (((w >> 8) & Real6FractionMask) << 13);
-    return std::bit_cast<double>(exponent == 0 ? 0 : bits);
+    return BitCast<double>(exponent == 0 ? 0 : bits);
 }
 
 // The Real6 word of the bits of a double whose magnitude is zero or lies in

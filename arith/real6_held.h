@@ -28,7 +28,7 @@ inline Held HeldOf(Real6 v) {
     return Held{Real6WordToDouble(Real6Word(v))};
 }
 inline std::uint64_t HeldWord(Held h) {
-    return Real6WordOfDoubleBits(std::bit_cast<std::uint64_t>(h.value));
+    return Real6WordOfDoubleBits(BitCast<std::uint64_t>(h.value));
 }
 inline Real6 Real6OfHeld(Held h) {
     return Real6FromWord(HeldWord(h));
@@ -90,25 +90,25 @@ inline double HeldSignedRoot(double x, double root) {
 #else
 
 inline double HeldTruncate(double v) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & ~Real6DoubleSpareBits);
+    return BitCast<double>(BitCast<std::uint64_t>(v) & ~Real6DoubleSpareBits);
 }
 
 inline double HeldRoundHalfAway(double v) {
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(v) + 0x1000) &
+    return BitCast<double>((BitCast<std::uint64_t>(v) + 0x1000) &
                                  ~Real6DoubleSpareBits);
 }
 
 inline void HeldTruncateToLarger(double& a, double& b) {
-    const std::uint64_t aBits = std::bit_cast<std::uint64_t>(a);
-    const std::uint64_t bBits = std::bit_cast<std::uint64_t>(b);
+    const std::uint64_t aBits = BitCast<std::uint64_t>(a);
+    const std::uint64_t bBits = BitCast<std::uint64_t>(b);
     const std::uint64_t aField = (aBits >> 52) & 0x7FF, bField = (bBits >> 52) & 0x7FF;
     const std::uint64_t larger = aField > bField ? aField : bField;
     const auto keep = [&](std::uint64_t field) {
         const std::uint64_t count = 13 + larger - field;
         return count >= 53 ? 0 : ~std::uint64_t{0} << count;
     };
-    a = std::bit_cast<double>(aBits & keep(aField));
-    b = std::bit_cast<double>(bBits & keep(bField));
+    a = BitCast<double>(aBits & keep(aField));
+    b = BitCast<double>(bBits & keep(bField));
 }
 
 inline double HeldSignedRoot(double x, double root) {
@@ -120,7 +120,7 @@ inline double HeldSignedRoot(double x, double root) {
 
 // The 13 spare bits of a double (for deciding, in an integer register).
 inline unsigned HeldSpare(double v) {
-    return static_cast<unsigned>(std::bit_cast<std::uint64_t>(v) & Real6DoubleSpareBits);
+    return static_cast<unsigned>(BitCast<std::uint64_t>(v) & Real6DoubleSpareBits);
 }
 
 // Whether a double result is zero or of a magnitude whose exponent byte

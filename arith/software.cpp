@@ -56,10 +56,10 @@ std::uint64_t SignificandOfBits(std::uint64_t bits) {
 }
 
 double FromBits(std::uint64_t bits) {
-    return std::bit_cast<double>(bits);
+    return BitCast<double>(bits);
 }
 std::uint64_t ToBits(double d) {
-    return std::bit_cast<std::uint64_t>(d);
+    return BitCast<std::uint64_t>(d);
 }
 
 // Truncation to 40 bits and halving of a positive double as bit operations

@@ -78,7 +78,7 @@ extern const SquareRootLimitTable SquareRootFastLimits;
 // The root of a held value >= 0 (arith/real6_held.h), as SquareRoot gives it.
 [[gnu::always_inline]] inline Held HeldSquareRoot(Held v) {
     const double root = Real6DoubleSqrt(v.value);
-    const auto bits = std::bit_cast<std::uint64_t>(v.value);
+    const auto bits = BitCast<std::uint64_t>(v.value);
     // The exponent byte's lowest bit is the double exponent's (the two
     // differ by an even bias), the fraction's top bits the mantissa's.
     const auto cell = static_cast<unsigned>(
