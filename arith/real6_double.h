@@ -49,7 +49,8 @@ inline std::uint64_t Real6WordOfDoubleBits(std::uint64_t bits) {
 // SSE2 form avoids the library call's check for a negative argument.
 inline double Real6DoubleSqrt(double x) {
 #if defined(__SSE2__)
-    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(x)));
+    const __m128d v = _mm_set_sd(x);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
 #else
     return std::sqrt(x);
 #endif

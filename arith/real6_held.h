@@ -123,11 +123,14 @@ inline unsigned HeldSpare(double v) {
     return static_cast<unsigned>(BitCast<std::uint64_t>(v) & Real6DoubleSpareBits);
 }
 
-// Whether a double result is zero or of a magnitude whose exponent byte
-// lies in 2..254, where neither truncation nor a carry leaves the range.
+// Whether a double result has a magnitude whose exponent byte lies in
+// 2..254, where neither truncation nor a carry leaves the range (zero, too,
+// is left to the word operations).
 inline bool HeldInSafeRange(double v) {
-    const double magnitude = std::fabs(v);
-    return (magnitude >= 0x1p-127 && magnitude < 0x1p126) || v == 0;
+    const std::uint64_t magnitude = BitCast<std::uint64_t>(v) & ~(std::uint64_t{1} << 63);
+    constexpr std::uint64_t lowest = (Real6DoubleBias + 2) << 52;
+    constexpr std::uint64_t beyond = (Real6DoubleBias + 255) << 52;
+    return magnitude - lowest < beyond - lowest;
 }
 
 // The operations below are always inline, their rare word forms included:
