@@ -65,18 +65,18 @@ inline double HeldRoundHalfAway(double v) {
 // clears everything). The exponent fields fit 16-bit lanes.
 inline void HeldTruncateToLarger(double& a, double& b) {
     const __m128i aBits = HeldBitsOf(a), bBits = HeldBitsOf(b);
-    const __m128i fields = _mm_set_epi64x(0, 0x7FF);
-    const __m128i aField = _mm_and_si128(_mm_srli_epi64(aBits, 52), fields);
-    const __m128i bField = _mm_and_si128(_mm_srli_epi64(bBits, 52), fields);
-    const __m128i larger = _mm_max_epi16(aField, bField);
+    // The exponent fields where they are, in the top 16-bit lane; their
+    // differences saturate at 0 for the operand of greater exponent.
+    const __m128i fields = _mm_set_epi64x(0, 0x7FF0000000000000);
+    const __m128i aField = _mm_and_si128(aBits, fields), bField = _mm_and_si128(bBits, fields);
     const __m128i ones = _mm_set1_epi32(-1);
-    const auto keep = [&](__m128i field) {
-        const __m128i apart = _mm_sub_epi64(larger, field);
+    const auto keep = [&](__m128i below) {
+        const __m128i apart = _mm_srli_epi64(below, 52);
         const __m128i far = _mm_cmpgt_epi16(apart, _mm_set_epi64x(0, 39));
         return _mm_sll_epi64(ones, _mm_or_si128(_mm_add_epi64(apart, _mm_set_epi64x(0, 13)), far));
     };
-    a = HeldDoubleOf(_mm_and_si128(aBits, keep(aField)));
-    b = HeldDoubleOf(_mm_and_si128(bBits, keep(bField)));
+    a = HeldDoubleOf(_mm_and_si128(aBits, keep(_mm_subs_epu16(bField, aField))));
+    b = HeldDoubleOf(_mm_and_si128(bBits, keep(_mm_subs_epu16(aField, bField))));
 }
 
 // Sgn(x) * root for a root >= 0: the root with x's sign, zero for x = 0.
