@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "arith/bit_cast.h"
 #include "arith/fatal.h"
 #include "arith/generator.h"
 #include "arith/real6.h"
@@ -54,10 +55,10 @@ static std::uint64_t SignificandOfBits(std::uint64_t bits) {
 }
 
 static double FromBits(std::uint64_t bits) {
-    return std::bit_cast<double>(bits);
+    return BitCast<double>(bits);
 }
 static std::uint64_t ToBits(double d) {
-    return std::bit_cast<std::uint64_t>(d);
+    return BitCast<std::uint64_t>(d);
 }
 
 // Truncation to 40 bits and halving of a positive double as bit operations

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,15 +23,15 @@ struct Options {
     bool clockGiven = false;
     int adapter = DefaultAdapter;
     int passes = 12;
-    long pictures = 1;
+    std::int64_t pictures = 1;
     bool pixels = false;
     const char* pngPrefix = nullptr;
 };
 
 // The picture being drawn, as the drawing observers see it.
 struct PictureRecord {
-    long number = 0;
-    long points = 0;
+    std::int64_t number = 0;
+    std::int64_t points = 0;
     int startColour = 0;
     bool pixels = false;
     const char* pngPrefix = nullptr;
@@ -43,7 +44,7 @@ struct PictureRecord {
 char OutBuffer[1 << 16];
 
 // A whole decimal number from `low` to `high`, or false.
-bool ParseCount(std::string_view text, long low, long high, long& value) {
+bool ParseCount(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
     const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc{} && rest == text.data() + text.size() && !text.starts_with('+') &&
            value >= low && value <= high;
@@ -58,7 +59,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
         if (i + 1 == argc) return false;
         const std::string_view value = argv[++i];
-        long number = 0;
+        std::int64_t number = 0;
         if (option == "--clock") {
             const auto clock = ParseTimeOfDay(value);
             if (!clock) return false;
@@ -72,7 +73,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!ParseCount(value, 1, 32767, number)) return false;
             options.passes = static_cast<int>(number);
         } else if (option == "--pictures") {
-            if (!ParseCount(value, 1, 1L << 31, number)) return false;
+            if (!ParseCount(value, 1, std::int64_t{1} << 31, number)) return false;
             options.pictures = number;
         } else if (option == "--png") {
             if (value.empty()) return false;
@@ -120,13 +121,14 @@ int Render(const char* program, const Options& options) {
     char* args[] = {const_cast<char*>(program), const_cast<char*>(passes.c_str()), nullptr};
     StartProgram(2, args);
     std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
-    for (long k = 1; k <= options.pictures; ++k) {
+    for (std::int64_t k = 1; k <= options.pictures; ++k) {
         Picture.number = k;
         Picture.points = 0;
         const Real6 zoom = ChooseParameters();
         DrawPicture(ParamA, ParamB, ParamC, zoom);
-        std::printf("picture %ld A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%ld\n", k,
-                    Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
+        std::printf("picture %" PRId64 " A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%" PRId64
+                    "\n",
+                    k, Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
                     Hex(MeanSize).c_str(), Hex(zoom).c_str(), Picture.startColour, Picture.points);
         if (Picture.pngFailed) {
             std::fprintf(stderr, "%s: cannot write %s\n", program, Picture.pngPath.c_str());
