@@ -3,15 +3,20 @@
 #   ./go test          build with warnings as errors and run every test
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
+#   ./go web           build the web page into build-web/site/
+#   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox)
+# The web build and its tests: the compiler, node, and the browser the tests drive.
+web_packages=(emscripten nodejs)
+browser_packages=(chromium)
 
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -19,19 +24,43 @@ install_missing() {
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
+}
+
+# npm, where the node installed has none of its own (Debian's nodejs).
+install_npm() {
+    command -v npm >/dev/null || install_missing npm
+}
+
+# The browser tests' driver, playwright-core, exactly as package-lock.json
+# has it (it downloads no browser: the tests use Debian's chromium).
+install_test_modules() {
+    install_npm
+    local dir=tests/web
+    if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.package-lock.json.installed" 2>/dev/null; then
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        cp "$dir/package-lock.json" "$dir/node_modules/.package-lock.json.installed"
+    fi
+}
+
+build_web() {
+    install_missing "${web_packages[@]}"
+    cmake --preset web >/dev/null
+    cmake --build --preset web -j "$jobs" --target site
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
-        install_missing
+        install_missing "${packages[@]}" "${web_packages[@]}" "${browser_packages[@]}"
+        install_test_modules
         cmake --preset ci
         cmake --build --preset ci -j "$jobs"
         ctest --preset ci -j "$jobs"
         ;;
     run|run87)
-        install_missing
+        install_missing "${packages[@]}"
         cmake --preset default >/dev/null
         # Only what running needs: the programs, the renderers, the driver files.
         cmake --build --preset default -j "$jobs" \
@@ -42,8 +71,16 @@ case "${1:-}" in
         cd build
         exec "./$program" "$@"
         ;;
+    web)
+        build_web
+        echo "The page is in build-web/site/: ./go serve shows it."
+        ;;
+    serve)
+        build_web
+        exec node tools/serve.mjs build-web/site "${2:-0}"
+        ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES]" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go web | ./go serve [PORT]" >&2
         exit 2
         ;;
 esac
