@@ -77,7 +77,7 @@ case "${1:-}" in
         ;;
     serve)
         build_web
-        exec node tools/serve.mjs build-web/site "${2:-0}"
+        exec node web/serve.mjs build-web/site "${2:-0}"
         ;;
     *)
         echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go web | ./go serve [PORT]" >&2

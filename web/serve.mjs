@@ -1,5 +1,5 @@
 // A static file server for the web page, on localhost only:
-//   node tools/serve.mjs FOLDER [PORT]
+//   node web/serve.mjs FOLDER [PORT]
 // PORT 0 (the default) takes a free port. Prints the page's address when it
 // listens; serves GET and HEAD of files inside FOLDER and nothing else.
 import { createServer } from 'node:http';
@@ -9,7 +9,7 @@ import { extname, join, resolve, sep } from 'node:path';
 const [folder, portText = '0'] = process.argv.slice(2);
 const port = Number(portText);
 if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error('usage: node tools/serve.mjs FOLDER [PORT]');
+    console.error('usage: node web/serve.mjs FOLDER [PORT]');
     process.exit(2);
 }
 const root = resolve(folder);
