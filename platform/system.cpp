@@ -8,7 +8,7 @@
 
 #include "arith/fatal.h"
 #include "platform/backend.h"
-#include "platform/common.h"
+#include "platform/internal.h"
 
 #if defined(__EMSCRIPTEN__)
 // A wasm module has no image in memory: a code address (from emscripten's
@@ -44,9 +44,11 @@ void PlatformReset() {
     GraphicsReset();
 }
 
-// The host needs no interrupt hooks and its standard output is open; what is
-// left is the command line, rebuilt as the text after the program name.
+// The back end's hooks (signals, in the real display) are installed by its
+// own start; standard output is open. What is left is the command line,
+// rebuilt as the text after the program name.
 void PlatformStart(int argc, char** argv) {
+    BackendStart();
     TheCommandLine.clear();
     for (int i = 1; i < argc; ++i) {
         if (i > 1) TheCommandLine += ' ';

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
-// Platform start-up: hooks (interrupt, termination), standard output, and
+// Platform start-up: starts the back end (its settings and its signal
+// handlers; a bad setting ends the process with exit code 2 here), then keeps
 // the command line, rebuilt as argv[1..] joined by single spaces.
 void PlatformStart(int argc, char** argv);
-// Graphics library initialisation (internal state only) and keyboard and
-// text-screen library initialisation (break checking and its hook).
+// Graphics library initialisation: no mode entered, status 0.
 void GraphicsStart();
+// Keyboard and text-screen library initialisation. Break checking needs no
+// set-up (the back end reports Ctrl-Break when polled), so this does nothing.
 void KeyboardStart();
 
 // The text after the program name.

@@ -1,88 +1,21 @@
-// The real display: an SDL2 window showing TheScreen, the keyboard of the
-// window as the PC's, the pace of the drawing, signals, and the process's
-// exit. The program has one thread: pacing, event pumping and presenting all
-// happen inside the per-point calls BackendPollKeyboard and
-// BackendPixelChanged, which stay cheap by doing their work once per frame.
+// The window and what it shows: the connection to a real display (X11 or
+// Wayland), the window of the mode's size or the full screen, and presenting
+// TheScreen in it, scaled, once a frame and only where it changed.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/png.h"
-#include "platform/sdl/pc_keys.h"
-#include "platform/sdl/scaling.h"
-#include "platform/sdl/settings.h"
-#include "platform/settings.h"
+#include "platform/scaling.h"
+#include "platform/sdl/display.h"
 
 namespace {
-
-// --- settings and signals, set up before main ---
-
-DisplaySettings Settings;
-
-// Set by the signal handlers, acted on by the main thread.
-volatile std::sig_atomic_t InterruptPending = 0;
-volatile std::sig_atomic_t EndingSignal = 0;
-
-void OnInterrupt(int) {
-    InterruptPending = 1;
-}
-void OnEndingSignal(int number) {
-    EndingSignal = number;
-}
-
-void InstallHandler(int number, void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(number, &action, nullptr);
-}
-
-// Reads the settings (a bad one ends the program with exit code 2 before
-// anything else happens) and hooks SIGINT, SIGTERM and SIGHUP.
-struct StartUp {
-    StartUp() {
-        const std::string error = ReadDisplaySettings(Settings);
-        if (!error.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
-            std::_Exit(2);
-        }
-        InstallHandler(SIGINT, OnInterrupt);
-        InstallHandler(SIGTERM, OnEndingSignal);
-        InstallHandler(SIGHUP, OnEndingSignal);
-    }
-} TheStartUp;
-
-// --- time ---
-
-using Nanoseconds = std::int64_t;
-constexpr Nanoseconds Second = 1'000'000'000;
-
-Nanoseconds Now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return Nanoseconds{now.tv_sec} * Second + now.tv_nsec;
-}
-
-// Sleeps until `when`, or until a signal arrives.
-void SleepUntil(Nanoseconds when) {
-    timespec until;
-    until.tv_sec = static_cast<time_t>(when / Second);
-    until.tv_nsec = static_cast<long>(when % Second);
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-}
-
-// --- the window and what it shows ---
 
 constexpr int TileSize = 16; // changed pixels are tracked in tiles of this many
 constexpr int TileColumns = (ScreenMaxWidth + TileSize - 1) / TileSize;
@@ -101,6 +34,7 @@ struct Display {
     bool anyChanged = false;
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
+    Nanoseconds refreshPeriod = Second / 60; // of the display the window is on
 };
 Display TheDisplay;
 
@@ -177,6 +111,8 @@ bool UpdateColours(const SDL_PixelFormat* format) {
     return changed;
 }
 
+} // namespace
+
 // Shows what changed since the last call: the changed tiles, or everything
 // after a clear, a resize, an exposure or a palette change.
 void Present() {
@@ -220,181 +156,15 @@ void Present() {
     TheDisplay.redrawAll = false;
 }
 
-// --- Print Screen ---
-
-// Saves TheScreen as <program>-YYYYMMDD-HHMMSS.png in the current directory;
-// a second picture within the same second gets -2, -3, ... rather than
-// replacing the first.
-void SaveScreenPicture() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local;
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(program_invocation_short_name) + "-" + stamp;
-    std::string name = base + ".png";
-    for (int n = 2; access(name.c_str(), F_OK) == 0 && n < 1000; ++n)
-        name = base + "-" + std::to_string(n) + ".png";
-    // Written under another name first, so that no one sees half a picture.
-    const std::string part = name + ".part";
-    if (!WriteScreenPng(part.c_str()) || std::rename(part.c_str(), name.c_str()) != 0) {
-        std::remove(part.c_str());
-        std::fprintf(stderr, "%s: could not save the screen as %s\n", program_invocation_short_name,
-                     name.c_str());
-    }
+bool WindowOpen() {
+    return TheDisplay.window != nullptr;
 }
 
-// --- the keyboard ---
-
-struct KeyboardState {
-    bool textBelongsToKey = false; // the text of the current key press is already handled
-    int altCode = -1;              // a character code typed on the keypad with Alt, or -1
-    bool closePending = false;     // the window was closed: Esc still to be queued
-};
-KeyboardState Keyboard;
-
-void OnKeyDown(const SDL_KeyboardEvent& event) {
-    const SDL_Scancode scancode = event.keysym.scancode;
-    const Uint16 modifiers = event.keysym.mod;
-    Keyboard.textBelongsToKey = KeyPressOwnsText(scancode, modifiers);
-    if (scancode == SDL_SCANCODE_PRINTSCREEN) {
-        Keyboard.textBelongsToKey = true;
-        if (!event.repeat) SaveScreenPicture();
-        return;
-    }
-    if (scancode == SDL_SCANCODE_PAUSE) {
-        if ((modifiers & KMOD_CTRL) && !event.repeat) SignalBreak();
-        return;
-    }
-    const int digit = KeypadDigit(scancode);
-    if (digit >= 0 && (modifiers & KMOD_LALT)) {
-        Keyboard.altCode = (std::max(Keyboard.altCode, 0) * 10 + digit) & 0xFF;
-        return;
-    }
-    if (const auto keystroke = PcKeystrokeOf(scancode, event.keysym.sym, modifiers))
-        PushKey(keystroke->character, keystroke->scan);
+void RedrawAll() {
+    TheDisplay.redrawAll = true;
 }
 
-void OnKeyUp(const SDL_KeyboardEvent& event) {
-    // Releasing Alt delivers a code typed on the keypad (none for 0).
-    if (event.keysym.scancode == SDL_SCANCODE_LALT && Keyboard.altCode >= 0) {
-        if (Keyboard.altCode > 0) PushKey(static_cast<std::uint8_t>(Keyboard.altCode), 0);
-        Keyboard.altCode = -1;
-    }
-}
-
-// Queues the characters of a UTF-8 text; those the PC lacks are dropped.
-void OnText(const char* text) {
-    if (Keyboard.textBelongsToKey) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes) {
-        std::uint32_t codePoint = *bytes;
-        int following = codePoint >= 0xF0 ? 3 : codePoint >= 0xE0 ? 2 : codePoint >= 0xC0 ? 1 : 0;
-        if (following) codePoint &= 0x3Fu >> following;
-        ++bytes;
-        for (; following > 0 && (*bytes & 0xC0) == 0x80; --following)
-            codePoint = codePoint << 6 | (*bytes++ & 0x3Fu);
-        if (following == 0)
-            if (const auto character = PcCharacterOf(codePoint)) PushKey(*character, 0);
-    }
-}
-
-// Takes every waiting window event.
-void PumpEvents() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        switch (event.type) {
-        case SDL_QUIT:
-            Keyboard.closePending = true;
-            break;
-        case SDL_KEYDOWN:
-            OnKeyDown(event.key);
-            break;
-        case SDL_KEYUP:
-            OnKeyUp(event.key);
-            break;
-        case SDL_TEXTINPUT:
-            OnText(event.text.text);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_RESTORED)
-                TheDisplay.redrawAll = true;
-            break;
-        default:
-            break;
-        }
-    }
-    // Closing the window is the Esc key; it waits for room in the buffer.
-    if (Keyboard.closePending && PushKey(27, 1)) Keyboard.closePending = false;
-}
-
-// Acts on the signals that arrived since the last look.
-void HandleSignals() {
-    if (EndingSignal) Halt(128 + EndingSignal);
-    if (InterruptPending) {
-        InterruptPending = 0;
-        SignalBreak();
-    }
-}
-
-// --- the pace ---
-
-constexpr std::uint64_t PointsBetweenClockReads = 256;
-
-struct Pacer {
-    std::uint64_t points = 0;  // keyboard tests so far, one per point
-    std::uint64_t checkAt = 1; // the count at which to look at the clock next
-    Nanoseconds period = Second / 60;
-    Nanoseconds frameEnd = 0;
-    std::uint64_t budgetEnd = 0;       // points allowed before the frame ends
-    std::uint64_t budgetRemainder = 0; // carried fraction of a point, times Second
-};
-Pacer Pace;
-
-// Starts the frame after `now`, and its budget of points at the pace.
-void StartFrame(Nanoseconds now) {
-    Pace.frameEnd += Pace.period;
-    if (Pace.frameEnd <= now) Pace.frameEnd = now + Pace.period; // late: no catching up
-    const std::uint64_t share =
-        Settings.pace * static_cast<std::uint64_t>(Pace.period) + Pace.budgetRemainder;
-    Pace.budgetEnd = Pace.points + share / Second;
-    Pace.budgetRemainder = share % Second;
-}
-
-// Once a frame: events, signals, presenting.
-void EndFrame(Nanoseconds now) {
-    PumpEvents();
-    HandleSignals();
-    Present();
-    StartFrame(now);
-}
-
-// The slow path of BackendPollKeyboard, taken every PointsBetweenClockReads
-// points or when the frame's budget is spent.
-void PaceTick() {
-    if (!TheDisplay.window) {
-        HandleSignals();
-        Pace.checkAt = Pace.points + PointsBetweenClockReads;
-        return;
-    }
-    Nanoseconds now = Now();
-    const bool paced = Settings.pace != 0;
-    if (paced && Pace.points >= Pace.budgetEnd) {
-        // Ahead of the pace: sleep out the frame.
-        if (now < Pace.frameEnd) {
-            SleepUntil(Pace.frameEnd);
-            now = Now();
-        }
-        EndFrame(now);
-    } else if (now >= Pace.frameEnd) {
-        EndFrame(now);
-    }
-    Pace.checkAt = Pace.points + PointsBetweenClockReads;
-    if (paced) Pace.checkAt = std::min(Pace.checkAt, Pace.budgetEnd);
-}
+namespace {
 
 Nanoseconds RefreshPeriod(SDL_Window* window) {
     SDL_DisplayMode mode;
@@ -468,12 +238,11 @@ bool BackendOpenGraphics() {
         if (!TheDisplay.window) return false;
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
-        Pace.period = RefreshPeriod(TheDisplay.window);
+        TheDisplay.refreshPeriod = RefreshPeriod(TheDisplay.window);
     }
     TheDisplay.redrawAll = true;
     Present();
-    Pace.frameEnd = Now();
-    StartFrame(Pace.frameEnd);
+    StartPacing(TheDisplay.refreshPeriod);
     return true;
 }
 
@@ -486,22 +255,9 @@ void BackendScreenCleared() {
     TheDisplay.redrawAll = true;
 }
 
-void BackendPollKeyboard() {
-    if (++Pace.points >= Pace.checkAt) PaceTick();
-}
-
 void BackendCloseGraphics() {
     if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
     TheDisplay.window = nullptr;
-}
-
-void BackendWriteText(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 void BackendExit(int code) {
@@ -509,12 +265,4 @@ void BackendExit(int code) {
     if (TheDisplay.videoReady) SDL_Quit();
     std::fflush(nullptr);
     _exit(code);
-}
-
-TimeOfDay BackendTimeOfDay() {
-    return Settings.clockFixed ? Settings.clock : HostTimeOfDay();
-}
-
-std::uint16_t BackendCoprocessorWord() {
-    return 0x037F;
 }
