@@ -13,19 +13,14 @@
 
 namespace {
 
-// The page's clock; a sleep waits for animation frames until the one at
-// `when` (give or take a little: frames do not come exactly on time), so a
-// display faster than the pace's frames shows each frame more than once.
+// The page's clock. The pacer's sleep only notes when the frame ends: the
+// wait itself suspends the program, which only PaceTick may do (Asyncify
+// rewrites the direct callers of the wait, not calls through pointers).
 class FrameClock final : public PaceClock {
 public:
     Nanoseconds Now() override { return static_cast<Nanoseconds>(scatter_page_now() * 1e6); }
-    void SleepUntil(Nanoseconds when) override {
-        do
-            scatter_page_wait_frame();
-        while (Now() < when - Second / 500);
-        waited = true;
-    }
-    bool waited = false;
+    void SleepUntil(Nanoseconds when) override { sleepUntil = when; }
+    Nanoseconds sleepUntil = 0; // 0: the pacer did not ask to sleep
 };
 
 FrameClock Clock;
@@ -37,23 +32,31 @@ Pacer Pace(Clock);
 constexpr Nanoseconds FramePeriod = Second / 60;
 constexpr Nanoseconds MaxDrawingPeriod = FramePeriod * 3 / 4;
 
-void EndFrame() {
-    TakeKeys();
-    Present();
-    ReportPicture();
-}
-
-// The slow path of BackendPollKeyboard.
+// The slow path of BackendPollKeyboard: at the end of a frame, presents,
+// gives the browser the thread until the next frame is due and takes the
+// keys that came meanwhile.
 void PaceTick() {
     if (!CanvasOpen()) {
         Pace.Idle();
         return;
     }
-    Clock.waited = false;
+    Clock.sleepUntil = 0;
     if (!Pace.Tick()) return;
-    EndFrame();
-    // A frame that did not wait (at max, or late) yields now.
-    if (!Clock.waited) scatter_page_wait_frame();
+    Present();
+    ReportPicture();
+    if (Clock.sleepUntil != 0) {
+        // Ahead of the pace: animation frames until the one at the frame's
+        // end, give or take a little (frames do not come exactly on time);
+        // a display faster than the pace's frames shows each one twice.
+        do
+            scatter_page_wait_frame();
+        while (Clock.Now() < Clock.sleepUntil - Second / 500);
+    } else {
+        // At max, or late: one frame, and the next starts from there.
+        scatter_page_wait_frame();
+        Pace.Begin();
+    }
+    TakeKeys();
 }
 
 } // namespace
