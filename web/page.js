@@ -114,6 +114,12 @@
         return loading[build];
     }
 
+    function showPicture(record) {
+        clearTimeout(record.lineTimer);
+        record.lineTimer = null;
+        if (record === window.scatterRun) pictureLine.textContent = record.picture ?? '';
+    }
+
     let running = null; // the program on the canvas, until it ends
     let runs = 0;
 
@@ -160,11 +166,18 @@
             onText: (text) => {
                 record.text += text;
             },
+            // Every frame's line is kept; the page shows it a few times a
+            // second and whenever a picture begins (laying the text out at
+            // every frame costs more than the drawing).
             onPicture: (line) => {
-                pictureLine.textContent = line;
+                const number = line.slice(0, line.indexOf(' A='));
+                const shownNumber = record.picture?.slice(0, record.picture.indexOf(' A='));
                 record.picture = line;
                 if (record.firstPicture === null && !/ points=0$/.test(line))
                     record.firstPicture = performance.now();
+                if (number !== shownNumber) showPicture(record);
+                else if (!record.lineTimer)
+                    record.lineTimer = setTimeout(() => showPicture(record), 250);
             },
             onAbort: (what) => {
                 if (run !== runs) return;
@@ -174,6 +187,7 @@
             },
             onEnd: (code) => {
                 if (run !== runs) return;
+                showPicture(record);
                 record.state = 'ended';
                 record.code = code;
                 running = null;

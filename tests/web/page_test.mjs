@@ -85,14 +85,15 @@ async function nativePicture(build, clock, adapter, passes, k) {
     return { width: maxX + 1, height: maxY + 1, palette, ...pictures[k - 1] };
 }
 
-// The page's canvas and picture line at one moment: the program is
-// suspended while this runs, and it presents and reports in the same frame.
+// The page's canvas and the line of its last frame at one moment: the
+// program is suspended while this runs, and it presents and reports in the
+// same frame (the line on the page itself follows a few times a second).
 async function snapshot(page) {
     return page.evaluate(() => {
         const canvas = document.getElementById('screen');
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         return { width: canvas.width, height: canvas.height, data: Array.from(data),
-                 line: document.getElementById('picture').textContent };
+                 line: window.scatterRun.picture };
     });
 }
 
@@ -121,7 +122,7 @@ const message = (page) => page.locator('#message').textContent();
 async function checkPrefix(page, base, build, clock, adapter, passes) {
     const name = `${build} clock ${clock} adapter ${adapter} passes ${passes}`;
     await page.goto(`${base}?build=${build}&clock=${clock}&adapter=${adapter}&passes=${passes}`);
-    if (!await waitFor(page, () => / points=[1-9]/.test(document.getElementById('picture').textContent),
+    if (!await waitFor(page, () => / points=[1-9]/.test(window.scatterRun.picture ?? ''),
                        `${name}: a picture is drawn`)) return;
     await page.waitForTimeout(300 + Math.random() * 700);
     const shown = await snapshot(page);
@@ -161,6 +162,10 @@ async function checkQuit(page, base) {
     if (await waitFor(page, ended, 'q ends the program')) {
         check(await page.evaluate(() => window.scatterRun.code) === 0, 'q: exit code 0');
         check((await message(page)).includes('ended, exit code 0'), 'q: "ended, exit code 0" shown');
+        const [shownLine, lastLine] = await page.evaluate(() =>
+            [document.getElementById('picture').textContent, window.scatterRun.picture]);
+        check(/^picture 1 A=[0-9A-F]{12} .* points=\d+$/.test(shownLine) && shownLine === lastLine,
+              `q: the page shows the last picture's line: "${shownLine}"`);
         check(await page.evaluate(() => document.activeElement.id) === 'start' &&
               await page.locator('#start').isVisible(), 'q: Start is offered again');
     }
