@@ -92,7 +92,10 @@ void OpenCanvas() {
     ClearDeviceObserver = OnClearDevice;
 }
 
+// Text mode: the last state of the screen (which the program cleared before
+// leaving graphics mode) reaches the canvas first.
 void CloseCanvas() {
+    Present();
     TheCanvas.open = false;
 }
 

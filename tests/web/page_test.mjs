@@ -166,6 +166,8 @@ async function checkQuit(page, base) {
             [document.getElementById('picture').textContent, window.scatterRun.picture]);
         check(/^picture 1 A=[0-9A-F]{12} .* points=\d+$/.test(shownLine) && shownLine === lastLine,
               `q: the page shows the last picture's line: "${shownLine}"`);
+        const { data } = await snapshot(page);
+        check(data.every((v, i) => i % 4 === 3 || v === 0), 'q: the picture was cleared from the canvas');
         check(await page.evaluate(() => document.activeElement.id) === 'start' &&
               await page.locator('#start').isVisible(), 'q: Start is offered again');
     }
