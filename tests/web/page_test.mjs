@@ -253,6 +253,14 @@ async function checkBadAddress(page, base) {
               `?${query} is named: "${text}"`);
         check(await page.evaluate(() => window.scatterRun.state) === 'idle', `?${query}: nothing runs`);
     }
+    // The bar's fields follow the same rules.
+    await page.goto(base);
+    await page.locator('#clock').fill('1:2');
+    await page.locator('#start').click();
+    const text = await message(page);
+    check(text.includes('clock must be HH:MM:SS.hh') &&
+          await page.evaluate(() => window.scatterRun.state) === 'idle',
+          `a bad clock on the bar is named and nothing runs: "${text}"`);
 }
 
 // --- the run ---
