@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
     }
     namespace s = software_formulas;
     namespace c = coprocessor_formulas;
-    std::printf("OrbitStep/scatter    %7.2f ns\n",
-                NanosecondsPerStep<s::Parameter, s::MeanSize, s::Zoom, s::Scaled, s::NewX,
-                                   s::NewY>(steps));
-    std::printf("OrbitStep/scatter87  %7.2f ns\n",
-                NanosecondsPerStep<c::Parameter, c::MeanSize, c::Zoom, c::Scaled, c::NewX,
-                                   c::NewY>(steps));
+    std::printf(
+        "OrbitStep/scatter    %7.2f ns\n",
+        NanosecondsPerStep<s::Parameter, s::MeanSize, s::Zoom, s::Scaled, s::NewX, s::NewY>(steps));
+    std::printf(
+        "OrbitStep/scatter87  %7.2f ns\n",
+        NanosecondsPerStep<c::Parameter, c::MeanSize, c::Zoom, c::Scaled, c::NewX, c::NewY>(steps));
     return 0;
 }

@@ -73,9 +73,8 @@ void RunError(std::uint8_t number, const void* location) {
     RunExitProcs();
     // The location as an offset into the executable, split into two 16-bit
     // halves in place of a segment and an offset.
-    const auto offset =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(location) -
-                                   reinterpret_cast<std::uintptr_t>(ImageStart));
+    const auto offset = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(location) -
+                                                   reinterpret_cast<std::uintptr_t>(ImageStart));
     char text[48];
     std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.\n", unsigned{number},
                   unsigned{offset >> 16}, unsigned{offset & 0xFFFFu});

@@ -19,9 +19,9 @@ constexpr int TileRows = (ScreenMaxHeight + TileSize - 1) / TileSize;
 
 struct Canvas {
     bool open = false;
-    int width = 0, height = 0;       // the mode's pixels
-    std::uint32_t palette[16] = {};  // TheScreen.palette when last presented
-    std::uint32_t colours[16] = {};  // the same as RGBA in memory order
+    int width = 0, height = 0;      // the mode's pixels
+    std::uint32_t palette[16] = {}; // TheScreen.palette when last presented
+    std::uint32_t colours[16] = {}; // the same as RGBA in memory order
     bool tileChanged[TileRows][TileColumns] = {};
     bool anyChanged = false;
     bool redrawAll = true;
@@ -58,8 +58,8 @@ bool UpdateColours() {
         changed = changed || rgb != TheCanvas.palette[i];
         TheCanvas.palette[i] = rgb;
         // R, G, B, A in memory, on a little-endian machine.
-        TheCanvas.colours[i] = 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) |
-                               (rgb >> 16 & 0xFFu);
+        TheCanvas.colours[i] =
+            0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
     }
     return changed;
 }

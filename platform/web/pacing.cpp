@@ -17,7 +17,7 @@ namespace {
 // wait itself suspends the program, which only PaceTick may do (Asyncify
 // rewrites the direct callers of the wait, not calls through pointers).
 class FrameClock final : public PaceClock {
-public:
+  public:
     Nanoseconds Now() override { return static_cast<Nanoseconds>(scatter_page_now() * 1e6); }
     void SleepUntil(Nanoseconds when) override { sleepUntil = when; }
     Nanoseconds sleepUntil = 0; // 0: the pacer did not ask to sleep
