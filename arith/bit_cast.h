@@ -6,7 +6,9 @@
 #include <type_traits>
 
 template <class To, class From>
-requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
-         std::is_trivially_copyable_v<From>) constexpr To BitCast(const From& from) noexcept {
+constexpr To BitCast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From), "BitCast between types of different sizes");
+    static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>,
+                  "BitCast of a type that is not trivially copyable");
     return __builtin_bit_cast(To, from);
 }
