@@ -5,8 +5,7 @@
 
 #include <type_traits>
 
-template <class To, class From>
-constexpr To BitCast(const From& from) noexcept {
+template <class To, class From> constexpr To BitCast(const From& from) noexcept {
     static_assert(sizeof(To) == sizeof(From), "BitCast between types of different sizes");
     static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>,
                   "BitCast of a type that is not trivially copyable");
