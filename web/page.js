@@ -134,7 +134,6 @@
         const used = { ...settings, clock };
         link.href = addressOf(used);
         link.hidden = false;
-        history.replaceState(null, '', link.href);
         const record = window.scatterRun = {
             state: 'loading', settings: used, started: performance.now(), text: '',
             firstPicture: null, code: null,
