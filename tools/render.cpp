@@ -1,8 +1,6 @@
 // The headless renderer: the viewer of one build on the memory back end, with
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
-#include <unistd.h>
-
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/driver_file.h"
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/setting_forms.h"
@@ -24,6 +23,7 @@ struct Options {
     int adapter = DefaultAdapter;
     std::int16_t passes = 12;
     std::int64_t pictures = 1;
+    int scale = 1;
     bool pixels = false;
     const char* pngPrefix = nullptr;
 };
@@ -35,6 +35,7 @@ struct PictureRecord {
     int startColour = 0;
     bool pixels = false;
     const char* pngPrefix = nullptr;
+    int scale = 1;
     bool pngFailed = false;
     std::string pngPath;
 } Picture;
@@ -75,6 +76,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (option == "--pictures") {
             if (!ParseCount(value, 1, std::int64_t{1} << 31, number)) return false;
             options.pictures = number;
+        } else if (option == "--scale") {
+            if (!ParseCount(value, 1, PngScaleLimit, number)) return false;
+            options.scale = static_cast<int>(number);
         } else if (option == "--png") {
             if (value.empty()) return false;
             options.pngPrefix = argv[i];
@@ -85,15 +89,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The folder of this executable, where the driver files lie beside it.
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    const std::string_view self(path, static_cast<std::size_t>(n));
-    const std::size_t slash = self.rfind('/');
-    return slash == std::string_view::npos ? std::string{} : std::string(self.substr(0, slash));
-}
+// Where the driver files are, from the renderer's own folder: beside it in
+// the build folder; the installed renderer is built with the path from its
+// installed folder to its data folder.
+#ifdef SCATTER_INSTALLED_DATA
+constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
+#else
+constexpr const char* DataFolder = ".";
+#endif
 
 void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
     if (Picture.points++ == 0) Picture.startColour = colour;
@@ -104,7 +107,7 @@ void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
 void SavePicture() {
     if (Picture.pngPrefix == nullptr) return;
     Picture.pngPath = Picture.pngPrefix + std::to_string(Picture.number) + ".png";
-    if (!WriteScreenPng(Picture.pngPath.c_str())) Picture.pngFailed = true;
+    if (!WriteScreenPng(Picture.pngPath.c_str(), Picture.scale)) Picture.pngFailed = true;
 }
 
 // The six bytes of a Real6, byte 0 first, as upper-case hexadecimal.
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] "
-                     "[--pictures K] [--pixels] [--png PREFIX]\n",
+                     "[--pictures K] [--pixels] [--png PREFIX] [--scale K]\n",
                      program);
         return 2;
     }
@@ -153,9 +156,10 @@ int main(int argc, char** argv) {
     MemoryReset();
     MemorySetAdapter(options.adapter);
     MemorySetClock(options.clockGiven ? options.clock : HostTimeOfDay());
-    MemorySetDriverFolder(OwnFolder());
+    MemorySetDriverFolder(FolderBesideProgram(DataFolder));
     Picture.pixels = options.pixels;
     Picture.pngPrefix = options.pngPrefix;
+    Picture.scale = options.scale;
     MemorySetPixelHook(PrintPixel);
     MemorySetClearHook(SavePicture);
 

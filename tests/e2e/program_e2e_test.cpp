@@ -14,12 +14,6 @@ namespace {
 
 const std::string Clock = "13:45:30.25";
 const Seconds Patience(30); // generous: CI runs every test at once
-const char* const NotInitialised = "BGI Error: Graphics not initialized (use InitGraph)";
-
-// True when `text` is `line` and a line end (CR LF or LF).
-bool IsOneLine(const std::string& text, const std::string& line) {
-    return text == line + "\n" || text == line + "\r\n";
-}
 
 // A virtual display, a folder with the driver files to start in, and a
 // program started there.
