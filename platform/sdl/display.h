@@ -9,13 +9,23 @@
 //   print_screen.cpp  the Print Screen key's picture file
 //   pacing.cpp        the pace of the drawing and the once-a-frame work
 //   signals.cpp       SIGINT, SIGTERM and SIGHUP
+//   saver.cpp         the screen savers' display
+//   wayland_buffers   the window's pixels on Wayland
+//   foreign_window    a saver's window that belongs to its daemon
 #pragma once
+
+#include <optional>
 
 #include "platform/display_settings.h"
 #include "platform/pacer.h"
+#include "platform/saver.h"
 
 // The settings read by BackendStart.
 extern DisplaySettings Settings;
+// Set when a screen saver runs the display (UseSaverDisplay).
+extern std::optional<SaverDisplay> SaverMode;
+// Puts the saver's pace, adapter and driver folder over the settings.
+void ApplySaverDisplay();
 
 // The window: true while it is open; shows what changed since the last call.
 bool WindowOpen();

@@ -36,7 +36,8 @@ void InstallSignalHandlers() {
 // SIGINT is Ctrl-Break; SIGTERM and SIGHUP end the program as a shell would
 // report a process killed by them, after the exit procedures.
 void HandleSignals() {
-    if (EndingSignal) Halt(128 + EndingSignal);
+    // A screen saver's daemon ends it with SIGTERM: its normal end.
+    if (EndingSignal) Halt(EndingSignal == SIGTERM && SaverMode ? 0 : 128 + EndingSignal);
     if (InterruptPending) {
         InterruptPending = 0;
         SignalBreak();
