@@ -6,33 +6,17 @@
 // TaskDuration over CDP, and the process's time from /proc), the points per
 // second at max, the animation frames per second and the longest time
 // between two frames at either pace.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { findChromium, startServer } from './harness.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [siteDir, secondsText = '10'] = process.argv.slice(2);
 const seconds = Number(secondsText);
 if (!siteDir || !(seconds > 0)) {
     console.error('usage: node measure.mjs SITE_DIR [SECONDS]');
     process.exit(2);
-}
-
-function startServer() {
-    return new Promise((resolve, reject) => {
-        const server = spawn(process.execPath, [join(here, '../../web/serve.mjs'), siteDir, '0'],
-                             { stdio: ['ignore', 'pipe', 'inherit'] });
-        let out = '';
-        server.stdout.on('data', (chunk) => {
-            out += chunk;
-            const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-            if (m) resolve({ server, url: m[1] });
-        });
-        server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
-    });
 }
 
 // CPU seconds (user + system) of every Chromium renderer process.
@@ -71,9 +55,9 @@ const pointsOf = (line) => {
 
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-measure-'));
 const profile = join(scratch, 'profile');
-const { server, url } = await startServer();
+const { server, url } = await startServer(siteDir);
 const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.SCATTER_CHROMIUM ?? '/usr/bin/chromium',
+    executablePath: findChromium(),
     headless: true,
     chromiumSandbox: process.getuid?.() !== 0,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

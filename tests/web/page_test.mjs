@@ -8,15 +8,14 @@
 //   shows ^C and 255; a typed key ends the picture; Page Down (0, 81) ends
 //   the program; settings in the address are applied; the link reproduces
 //   the run; a bad setting in the address is named, and nothing runs.
-import { execFile, spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { findChromium, startServer } from './harness.mjs';
 import { randomClock } from './clocks.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [siteDir, nativeDir, ...givenClocks] = process.argv.slice(2);
 if (!siteDir || !nativeDir) {
     console.error('usage: node page_test.mjs SITE_DIR NATIVE_BUILD_DIR [CLOCK...]');
@@ -24,31 +23,6 @@ if (!siteDir || !nativeDir) {
 }
 
 // --- helpers ---
-
-function findChromium() {
-    if (process.env.SCATTER_CHROMIUM) return process.env.SCATTER_CHROMIUM;
-    for (const dir of (process.env.PATH ?? '').split(delimiter))
-        for (const name of ['chromium', 'chromium-browser'])
-            try {
-                accessSync(join(dir, name), constants.X_OK);
-                return join(dir, name);
-            } catch { /* not here */ }
-    throw new Error('no chromium on PATH (or set SCATTER_CHROMIUM)');
-}
-
-function startServer() {
-    return new Promise((resolve, reject) => {
-        const server = spawn(process.execPath, [join(here, '../../web/serve.mjs'), siteDir, '0'],
-                             { stdio: ['ignore', 'pipe', 'inherit'] });
-        let out = '';
-        server.stdout.on('data', (chunk) => {
-            out += chunk;
-            const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-            if (m) resolve({ server, url: m[1] });
-        });
-        server.on('exit', (code) => reject(new Error(`the server ended with ${code}: ${out}`)));
-    });
-}
 
 function renderer(build, args) {
     return new Promise((resolve, reject) => {
@@ -266,7 +240,7 @@ async function checkBadAddress(page, base) {
 // --- the run ---
 
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-page-'));
-const { server, url } = await startServer();
+const { server, url } = await startServer(siteDir);
 const profile = join(scratch, 'profile');
 const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
