@@ -17,7 +17,6 @@
 #include "arith/bit_cast.h"
 #include "arith/real6_word.h"
 
-
 // The double exponent field of exponent byte E is E + Real6DoubleBias.
 inline constexpr std::uint64_t Real6DoubleBias = 1023 - 129;
 // The 13 mantissa bits below a Real6's 40 significant bits.
