@@ -108,7 +108,7 @@ inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
 inline std::int32_t HeldNearestInt32(Held v) {
     if (std::fabs(v.value) < 0x1p30) {
 #if defined(__SSE2__)
-        return _mm_cvtsd_si32(_mm_set_sd(v.value));
+        return _mm_cvtsd_si32(Real6DoubleVector(v.value));
 #else
         return static_cast<std::int32_t>(std::lrint(v.value));
 #endif

@@ -38,7 +38,7 @@ inline Real6 Real6OfHeld(Held h) {
 #if defined(__SSE2__)
 
 inline __m128i HeldBitsOf(double d) {
-    return _mm_castpd_si128(_mm_set_sd(d));
+    return _mm_castpd_si128(Real6DoubleVector(d));
 }
 inline double HeldDoubleOf(__m128i bits) {
     return _mm_cvtsd_f64(_mm_castsi128_pd(bits));
@@ -81,10 +81,10 @@ inline void HeldTruncateToLarger(double& a, double& b) {
 
 // Sgn(x) * root for a root >= 0: the root with x's sign, zero for x = 0.
 inline double HeldSignedRoot(double x, double root) {
-    const __m128d xv = _mm_set_sd(x);
+    const __m128d xv = Real6DoubleVector(x);
     const __m128d sign = _mm_and_pd(xv, _mm_set_sd(-0.0));
     const __m128d nonZero = _mm_cmpneq_sd(xv, _mm_setzero_pd());
-    return _mm_cvtsd_f64(_mm_and_pd(_mm_xor_pd(_mm_set_sd(root), sign), nonZero));
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_xor_pd(Real6DoubleVector(root), sign), nonZero));
 }
 
 #else
