@@ -79,6 +79,21 @@ inline void HeldTruncateToLarger(double& a, double& b) {
     b = HeldDoubleOf(_mm_and_si128(bBits, keep(_mm_subs_epu16(aField, bField))));
 }
 
+// v truncated to 40 significant bits, its sign cleared: |HeldTruncate(v)|.
+inline double HeldTruncateMagnitude(double v) {
+    constexpr std::uint64_t keep = ~Real6DoubleSpareBits & ~(std::uint64_t{1} << 63);
+    return HeldDoubleOf(
+        _mm_and_si128(HeldBitsOf(v), _mm_set_epi64x(0, static_cast<std::int64_t>(keep))));
+}
+
+// -(Sgn(x) * root) for x != 0 and a root >= 0: the root with the sign
+// opposite to x's (x's sign bit inverted onto it; nothing of it is on the
+// root's path).
+inline double HeldRootOppositeSign(double x, double root) {
+    const __m128d flip = _mm_andnot_pd(Real6DoubleVector(x), _mm_set_sd(-0.0));
+    return _mm_cvtsd_f64(_mm_xor_pd(Real6DoubleVector(root), flip));
+}
+
 // Sgn(x) * root for a root >= 0: the root with x's sign, zero for x = 0.
 inline double HeldSignedRoot(double x, double root) {
     const __m128d xv = Real6DoubleVector(x);
@@ -109,6 +124,15 @@ inline void HeldTruncateToLarger(double& a, double& b) {
     };
     a = BitCast<double>(aBits & keep(aField));
     b = BitCast<double>(bBits & keep(bField));
+}
+
+inline double HeldTruncateMagnitude(double v) {
+    return BitCast<double>(BitCast<std::uint64_t>(v) & ~Real6DoubleSpareBits &
+                           ~(std::uint64_t{1} << 63));
+}
+
+inline double HeldRootOppositeSign(double x, double root) {
+    return std::signbit(x) ? root : -root;
 }
 
 inline double HeldSignedRoot(double x, double root) {
@@ -152,16 +176,25 @@ inline bool HeldInSafeRange(double v) {
 // place of the other (with equal exponents that truncates nothing, so which
 // one counts as greater does not matter), then the sum, exact in a double
 // (both on that grid, below 2^41 units of it), truncated to 40 bits.
+// With Magnitude, the sum's magnitude, |a + b|: the sign is cleared with the
+// spare bits, in the same operation.
+template <bool Magnitude = false>
 [[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
     double ta = a.value, tb = b.value;
     HeldTruncateToLarger(ta, tb);
     const double sum = ta + tb;
     if (HeldInSafeRange(sum)) [[likely]]
-        return Held{HeldTruncate(sum)};
-    return Held{Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)))};
+        return Held{Magnitude ? HeldTruncateMagnitude(sum) : HeldTruncate(sum)};
+    const double word = Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)));
+    return Held{Magnitude ? std::fabs(word) : word};
 }
 
 // a - b as Real6Sub.
 [[gnu::always_inline]] inline Held HeldSub(Held a, Held b) {
     return HeldAdd(a, Held{-b.value});
+}
+
+// |a - b|, the magnitude of Real6Sub's result.
+[[gnu::always_inline]] inline Held HeldSubMagnitude(Held a, Held b) {
+    return HeldAdd<true>(a, Held{-b.value});
 }

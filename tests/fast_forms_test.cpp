@@ -384,6 +384,11 @@ HeldCheck AddCheck() {
 HeldCheck SubCheck() {
     return {"-", HeldSub, SubWords};
 }
+// |a - b|, the radicand's form in the orbit.
+HeldCheck SubMagnitudeCheck() {
+    return {"|-|", HeldSubMagnitude,
+            [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
+}
 
 TEST(HeldValues, ProductsWithAllSpareBitsZero) {
     // Exact products (few significant bits) and products that round up onto
@@ -415,7 +420,7 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
     // the smaller operand changes form at 40 and 51), both signs, with
     // near-equal magnitudes for cancellation, zeros and the range ends.
     std::mt19937_64 rng(9);
-    HeldCheck add = AddCheck(), sub = SubCheck();
+    HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     for (unsigned apart = 0; apart <= 60; ++apart) {
         for (int i = 0; i < 400; ++i) {
             const unsigned e = RandomExponent(rng, 62, 250);
@@ -426,12 +431,15 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
             add(b, a);
             sub(a, b);
             sub(b, a);
+            magnitude(a, b);
+            magnitude(b, a);
         }
     }
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
         const std::uint64_t near = a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8);
         sub(a, near);
+        magnitude(a, near);
         add(a, near ^ Real6SignBit);
         add(a, 0);
         add(0, a);
@@ -443,12 +451,14 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
     sub(largest, largest ^ Real6SignBit);
     sub(smallest, Word(1, 1));
     add(smallest, Word(2, 0, true));
-    EXPECT_EQ(add.mismatches + sub.mismatches, 0);
+    magnitude(smallest, Word(1, 1));
+    magnitude(largest ^ Real6SignBit, largest);
+    EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
 }
 
 TEST(HeldValues, RandomOperands) {
     std::mt19937_64 rng(10);
-    HeldCheck mul = MulCheck(), add = AddCheck(), sub = SubCheck();
+    HeldCheck mul = MulCheck(), add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     for (int i = 0; i < 1000000; ++i) {
         const bool orbit = (i & 1) != 0;
         const auto operand = [&] {
@@ -459,8 +469,9 @@ TEST(HeldValues, RandomOperands) {
         mul(a, b);
         add(a, b);
         sub(a, b);
+        magnitude(a, b);
     }
-    EXPECT_EQ(mul.mismatches + add.mismatches + sub.mismatches, 0);
+    EXPECT_EQ(mul.mismatches + add.mismatches + sub.mismatches + magnitude.mismatches, 0);
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {
