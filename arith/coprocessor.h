@@ -104,7 +104,7 @@ inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
 // The orbit's new x on held values (arith/real6_held.h): b*x - c in the held
 // forms of the Real6 operations, then the fast form above.
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
-    return HeldSignedRootDifference(y, x, HeldSubMagnitude(HeldMul(b, x), c));
+    return HeldSignedRootDifference(y, x, HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
 }
 
 // NearestInt32 of a held value: halves to even, as the conversion of a

@@ -165,17 +165,26 @@ inline bool HeldInSafeRange(double v) {
 // product is the exact one rounded once, so its truncation is the exact
 // product's unless it rounded up onto a 40-bit value (its spare bits zero,
 // an exact product included), which the word operation settles.
-[[gnu::always_inline]] inline Held HeldMul(Held a, Held b) {
+// HeldProductUntruncated gives the double product where it settles the
+// Real6 one, its spare bits not yet cleared, and the word operation's result
+// elsewhere: HeldMul is its truncation.
+[[gnu::always_inline]] inline double HeldProductUntruncated(Held a, Held b) {
     const double product = a.value * b.value;
     if (HeldSpare(product) != 0 && HeldInSafeRange(product)) [[likely]]
-        return Held{HeldTruncate(product)};
-    return Held{Real6WordToDouble(Real6MulWords(HeldWord(a), HeldWord(b)))};
+        return product;
+    return Real6WordToDouble(Real6MulWords(HeldWord(a), HeldWord(b)));
+}
+[[gnu::always_inline]] inline Held HeldMul(Held a, Held b) {
+    return Held{HeldTruncate(HeldProductUntruncated(a, b))};
 }
 
 // a + b as Real6Add: the operand of smaller exponent truncated to the last
 // place of the other (with equal exponents that truncates nothing, so which
 // one counts as greater does not matter), then the sum, exact in a double
 // (both on that grid, below 2^41 units of it), truncated to 40 bits.
+// Both operands lose at least their spare bits there and in the word form,
+// and truncation keeps the exponent; so an operand may also be a double
+// product as HeldProductUntruncated gives it, standing for its truncation.
 // With Magnitude, the sum's magnitude, |a + b|: the sign is cleared with the
 // spare bits, in the same operation.
 template <bool Magnitude = false>

@@ -117,7 +117,7 @@ inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
 // For x != 0, y - Sgn(x) * root is y plus the root with the sign opposite
 // to x's, the same double HeldSub would add.
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
-    const Held root = HeldSquareRoot(HeldSubMagnitude(HeldMul(b, x), c));
+    const Held root = HeldSquareRoot(HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
     if (x.value == 0) [[unlikely]]
         return HeldSub(y, Held{0});
     return HeldAdd(y, Held{HeldRootOppositeSign(x.value, root.value)});

@@ -5,6 +5,7 @@
 // both sides of its decision boundaries, then random ones in the millions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -472,6 +473,44 @@ TEST(HeldValues, RandomOperands) {
         magnitude(a, b);
     }
     EXPECT_EQ(mul.mismatches + add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+}
+
+TEST(HeldValues, DifferencesOfUntruncatedProducts) {
+    // |b*x - c| as the orbit steps take it, the double product going into
+    // the difference untruncated: c at every distance of exponent from the
+    // product's up to 45 on either side, near-equal to it, or anywhere.
+    std::mt19937_64 rng(12);
+    int mismatches = 0;
+    for (int i = 0; i < 300000; ++i) {
+        const bool orbit = (i & 1) != 0;
+        const auto operand = [&] {
+            return Word(orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, 1, 255),
+                        RandomFraction(rng), (rng() & 1) != 0);
+        };
+        const std::uint64_t b = operand(), x = operand();
+        std::uint64_t product = 0;
+        if (FaultOf([&] { product = Real6MulWords(b, x); }) != 0) continue;
+        const auto e = static_cast<int>(product & 0xFF) + static_cast<int>(rng() % 91) - 45;
+        const std::uint64_t c =
+            (i & 6) == 0   ? product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8)
+            : (i & 6) == 2 ? operand()
+                           : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
+                                  (rng() & 1) != 0);
+        Held fast{};
+        std::uint64_t exact = 0;
+        const int fastFault = FaultOf([&] {
+            fast = HeldSubMagnitude(
+                Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})},
+                Held{Real6WordToDouble(c)});
+        });
+        const int exactFault =
+            FaultOf([&] { exact = Real6AddWords(product, c ^ Real6SignBit) & ~Real6SignBit; });
+        const std::uint64_t got = fastFault == 0 ? HeldWord(fast) : 0;
+        if ((fastFault != exactFault || got != (exactFault == 0 ? exact : 0)) && ++mismatches <= 10)
+            ADD_FAILURE() << WordHex(b) << " * " << WordHex(x) << " - " << WordHex(c) << ": held "
+                          << WordHex(got) << ", words " << WordHex(exact);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {
