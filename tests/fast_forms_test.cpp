@@ -356,7 +356,7 @@ TEST(FastNewX, RandomValues) {
 struct HeldCheck {
     const char* name;
     std::function<Held(Held, Held)> held;
-    std::uint64_t (*word)(std::uint64_t, std::uint64_t);
+    std::function<std::uint64_t(std::uint64_t, std::uint64_t)> word;
     int mismatches = 0;
     void operator()(std::uint64_t a, std::uint64_t b) {
         Held fast{};
@@ -457,16 +457,19 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
     EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
 }
 
+// A random operand of either sign: of an orbit's sizes, or with an exponent
+// byte from `lowest` to 255.
+std::uint64_t RandomOperand(std::mt19937_64& rng, bool orbit, int lowest) {
+    return Word(orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, lowest, 255),
+                RandomFraction(rng), (rng() & 1) != 0);
+}
+
 TEST(HeldValues, RandomOperands) {
     std::mt19937_64 rng(10);
     HeldCheck mul = MulCheck(), add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     for (int i = 0; i < 1000000; ++i) {
         const bool orbit = (i & 1) != 0;
-        const auto operand = [&] {
-            return Word(orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, 0, 255),
-                        RandomFraction(rng), (rng() & 1) != 0);
-        };
-        const std::uint64_t a = operand(), b = operand();
+        const std::uint64_t a = RandomOperand(rng, orbit, 0), b = RandomOperand(rng, orbit, 0);
         mul(a, b);
         add(a, b);
         sub(a, b);
@@ -480,37 +483,28 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
     // the difference untruncated: c at every distance of exponent from the
     // product's up to 45 on either side, near-equal to it, or anywhere.
     std::mt19937_64 rng(12);
-    int mismatches = 0;
+    std::uint64_t c = 0;
+    HeldCheck check{"|*-|",
+                    [&](Held b, Held x) {
+                        return HeldSubMagnitude(Held{HeldProductUntruncated(b, x)},
+                                                Held{Real6WordToDouble(c)});
+                    },
+                    [&](std::uint64_t b, std::uint64_t x) {
+                        return SubWords(Real6MulWords(b, x), c) & ~Real6SignBit;
+                    }};
     for (int i = 0; i < 300000; ++i) {
         const bool orbit = (i & 1) != 0;
-        const auto operand = [&] {
-            return Word(orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, 1, 255),
-                        RandomFraction(rng), (rng() & 1) != 0);
-        };
-        const std::uint64_t b = operand(), x = operand();
+        const std::uint64_t b = RandomOperand(rng, orbit, 1), x = RandomOperand(rng, orbit, 1);
         std::uint64_t product = 0;
         if (FaultOf([&] { product = Real6MulWords(b, x); }) != 0) continue;
         const auto e = static_cast<int>(product & 0xFF) + static_cast<int>(rng() % 91) - 45;
-        const std::uint64_t c =
-            (i & 6) == 0   ? product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8)
-            : (i & 6) == 2 ? operand()
+        c = (i & 6) == 0   ? product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8)
+            : (i & 6) == 2 ? RandomOperand(rng, orbit, 1)
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
                                   (rng() & 1) != 0);
-        Held fast{};
-        std::uint64_t exact = 0;
-        const int fastFault = FaultOf([&] {
-            fast = HeldSubMagnitude(
-                Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})},
-                Held{Real6WordToDouble(c)});
-        });
-        const int exactFault =
-            FaultOf([&] { exact = Real6AddWords(product, c ^ Real6SignBit) & ~Real6SignBit; });
-        const std::uint64_t got = fastFault == 0 ? HeldWord(fast) : 0;
-        if ((fastFault != exactFault || got != (exactFault == 0 ? exact : 0)) && ++mismatches <= 10)
-            ADD_FAILURE() << WordHex(b) << " * " << WordHex(x) << " - " << WordHex(c) << ": held "
-                          << WordHex(got) << ", words " << WordHex(exact);
+        check(b, x);
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(check.mismatches, 0);
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {
