@@ -45,11 +45,30 @@ class VirtualDisplay {
     struct _XDisplay* X() const {
         return x_;
     }
+    // The server stops answering (SIGSTOP) and answers again (SIGCONT); our
+    // own connection is not used meanwhile.
+    void Freeze();
+    void Thaw();
+    // The server goes as if it crashed (SIGKILL), after our own connection
+    // was closed; nothing more can be done on the display.
+    void Kill();
 
   private:
     pid_t server_ = -1, manager_ = -1;
     std::string name_;
     struct _XDisplay* x_ = nullptr;
+};
+
+// How a program is started besides its environment, as a shell, nohup or a
+// careless parent may start it. By default its standard input is /dev/null,
+// its output and error go to files, the terminating signals and SIGPIPE have
+// their default actions and none is blocked.
+struct Launch {
+    bool closeInput = false, closeOutput = false, closeErrors = false; // left closed
+    bool outputToClosedPipe = false; // standard output a pipe whose reader has gone
+    std::vector<int> ignoredSignals; // inherited as ignored (SIG_IGN)
+    std::string workFolder;          // where it starts; the output folder when empty
+    bool asNobody = false;           // runs as user and group 65534 when we are root
 };
 
 // A started program. Environment changes: a value sets the variable, an empty
@@ -58,7 +77,7 @@ class Program {
   public:
     using Environment = std::map<std::string, std::optional<std::string>>;
     Program(const std::string& path, const std::vector<std::string>& args,
-            const Environment& changes, const std::string& folder);
+            const Environment& changes, const std::string& folder, const Launch& launch = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
