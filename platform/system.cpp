@@ -2,6 +2,10 @@
 // message and the plain services that go straight to the back end.
 #include "platform/system.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,9 +41,19 @@ void PlatformReset() {
     GraphicsReset();
 }
 
-// The host needs no interrupt hooks and its standard output is open; what is
-// left is the command line, rebuilt as the text after the program name.
+void OpenStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is taken, which is `fd`: the lower ones are open.
+        const int opened = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (opened > fd) close(opened);
+    }
+}
+
+// The standard streams made safe, and the command line, rebuilt as the text
+// after the program name; the back end hooks what it needs.
 void PlatformStart(int argc, char** argv) {
+    OpenStandardStreams();
     TheCommandLine.clear();
     for (int i = 1; i < argc; ++i) {
         if (i > 1) TheCommandLine += ' ';

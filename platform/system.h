@@ -5,9 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
-// Platform start-up: hooks (interrupt, termination), standard output, and
-// the command line, rebuilt as argv[1..] joined by single spaces.
+// Platform start-up: standard streams (OpenStandardStreams), hooks
+// (interrupt, termination), and the command line, rebuilt as argv[1..]
+// joined by single spaces.
 void PlatformStart(int argc, char** argv);
+
+// Makes sure descriptors 0, 1 and 2 are open, so that no file or connection
+// opened later takes their numbers and receives what is meant for a standard
+// stream. One that is closed is opened on /dev/null the wrong way round
+// (standard input for writing, output and error for reading), so that using
+// it still fails as on a closed descriptor. Call it first thing in main.
+void OpenStandardStreams();
 // Graphics library initialisation (internal state only) and keyboard and
 // text-screen library initialisation (break checking and its hook).
 void GraphicsStart();

@@ -1,11 +1,18 @@
 // The real display: an SDL2 window showing TheScreen, the keyboard of the
 // window as the PC's, the pace of the drawing, signals, and the process's
-// exit. The program has one thread: pacing, event pumping and presenting all
-// happen inside the per-point calls BackendPollKeyboard and
+// exit. The program has one working thread: pacing, event pumping and
+// presenting all happen inside the per-point calls BackendPollKeyboard and
 // BackendPixelChanged, which stay cheap by doing their work once per frame.
+// A second thread only waits, and ends the process when a terminating signal
+// is not acted on in time.
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +24,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/new_file.h"
 #include "platform/png.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/scaling.h"
@@ -33,14 +41,67 @@ DisplaySettings Settings;
 volatile std::sig_atomic_t InterruptPending = 0;
 volatile std::sig_atomic_t EndingSignal = 0;
 
+// A terminating signal ends the process within a bounded time whatever the
+// display does: the handlers wake the watchdog thread, which gives the main
+// thread WatchdogGrace to act on the signal and end the program; if it is
+// stuck (in a call on a display server that no longer answers, say), the
+// watchdog ends the process itself, as the main thread would have.
+constexpr long WatchdogGrace = 500'000'000; // nanoseconds
+int WatchdogPipe[2] = {-1, -1};
+std::atomic<int> ExitCode{-1};        // the code BackendExit is ending with
+std::atomic<bool> TextWritten{false}; // the main thread began writing its last words
+
+// Async-signal-safe: a byte into the pipe, errno kept.
+void WakeWatchdog() {
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(WatchdogPipe[1], &byte, 1);
+    errno = saved;
+}
+
 void OnInterrupt(int) {
     InterruptPending = 1;
+    WakeWatchdog();
 }
 void OnEndingSignal(int number) {
     EndingSignal = number;
+    WakeWatchdog();
 }
 
+void* Watchdog(void*) {
+    char byte;
+    while (read(WatchdogPipe[0], &byte, 1) != 1)
+        if (errno != EINTR) return nullptr;
+    timespec grace = {0, WatchdogGrace};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
+    }
+    if (const int code = ExitCode.load(); code >= 0) _exit(code); // the exit itself hangs
+    if (const int number = EndingSignal) _exit(128 + number);
+    // SIGINT, not yet acted on: what Ctrl-Break writes, unless the main
+    // thread got that far.
+    if (!TextWritten.exchange(true)) {
+        [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, "^C\n", 3);
+    }
+    _exit(255);
+}
+
+// Starts the watchdog with every signal blocked in it, so that the handlers
+// run on the main thread and interrupt its sleeps.
+void StartWatchdog() {
+    if (pipe2(WatchdogPipe, O_CLOEXEC) != 0) return;
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, Watchdog, nullptr) == 0) pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Hooks `number` unless it was inherited as ignored: under nohup (SIGHUP) or
+// in a background job of a shell without job control (SIGINT) it stays so.
 void InstallHandler(int number, void (*handler)(int)) {
+    struct sigaction previous = {};
+    if (sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -49,7 +110,9 @@ void InstallHandler(int number, void (*handler)(int)) {
 }
 
 // Reads the settings (a bad one ends the program with exit code 2 before
-// anything else happens) and hooks SIGINT, SIGTERM and SIGHUP.
+// anything else happens), hooks SIGINT, SIGTERM and SIGHUP, and ignores
+// SIGPIPE: a write to a pipe whose reader has gone fails instead of ending
+// the program, which then ends with its own code.
 struct StartUp {
     StartUp() {
         const std::string error = ReadDisplaySettings(Settings);
@@ -57,9 +120,11 @@ struct StartUp {
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
             std::_Exit(2);
         }
+        StartWatchdog();
         InstallHandler(SIGINT, OnInterrupt);
         InstallHandler(SIGTERM, OnEndingSignal);
         InstallHandler(SIGHUP, OnEndingSignal);
+        signal(SIGPIPE, SIG_IGN);
     }
 } TheStartUp;
 
@@ -224,24 +289,18 @@ void Present() {
 
 // Saves TheScreen as <program>-YYYYMMDD-HHMMSS.png in the current directory;
 // a second picture within the same second gets -2, -3, ... rather than
-// replacing the first.
+// replacing the first, also when other programs save there at once.
 void SaveScreenPicture() {
     const std::time_t now = std::time(nullptr);
     std::tm local;
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(program_invocation_short_name) + "-" + stamp;
-    std::string name = base + ".png";
-    for (int n = 2; access(name.c_str(), F_OK) == 0 && n < 1000; ++n)
-        name = base + "-" + std::to_string(n) + ".png";
-    // Written under another name first, so that no one sees half a picture.
-    const std::string part = name + ".part";
-    if (!WriteScreenPng(part.c_str()) || std::rename(part.c_str(), name.c_str()) != 0) {
-        std::remove(part.c_str());
-        std::fprintf(stderr, "%s: could not save the screen as %s\n", program_invocation_short_name,
-                     name.c_str());
-    }
+    const std::string stem = std::string(program_invocation_short_name) + "-" + stamp;
+    const NewFile file = WriteNewFile(".", stem, ".png", WriteScreenPng);
+    if (file.error != 0)
+        std::fprintf(stderr, "%s: could not save the screen as %s: %s\n",
+                     program_invocation_short_name, file.name.c_str(), std::strerror(file.error));
 }
 
 // --- the keyboard ---
@@ -405,13 +464,43 @@ Nanoseconds RefreshPeriod(SDL_Window* window) {
     return Second / 60;
 }
 
+// --- the display lost ---
+
+// The exit code when the connection to the display breaks while running.
+constexpr int DisplayLostCode = 3;
+bool DisplayLost = false; // nothing more may be asked of the display
+
+// Called by Xlib when the connection to the X server breaks (the server
+// ended or crashed); Xlib ends the process if it returns, so it does not:
+// the program ends with one line and its own code, after the exit procedures.
+int OnDisplayLost(void*) {
+    DisplayLost = true;
+    std::fprintf(stderr, "%s: lost the connection to the display\n",
+                 program_invocation_short_name);
+    Halt(DisplayLostCode);
+}
+
+// Puts OnDisplayLost in place of Xlib's handler, which prints its own text
+// and exits with 1. SDL has loaded Xlib by now; we only look it up.
+void CatchDisplayLoss() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* set = dlsym(x11, "XSetIOErrorHandler")) reinterpret_cast<SetHandler>(set)(OnDisplayLost);
+    dlclose(x11);
+}
+
 // Initialises SDL's video with the driver `name`; false when it is not the
 // driver that answers.
 bool StartVideo(const char* name) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         const char* current = SDL_GetCurrentVideoDriver();
-        if (current && std::strcmp(current, name) == 0) return true;
+        if (current && std::strcmp(current, name) == 0) {
+            if (std::strcmp(name, "x11") == 0) CatchDisplayLoss();
+            return true;
+        }
     }
     SDL_Quit();
     return false;
@@ -491,11 +580,12 @@ void BackendPollKeyboard() {
 }
 
 void BackendCloseGraphics() {
-    if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
+    if (TheDisplay.window && !DisplayLost) SDL_DestroyWindow(TheDisplay.window);
     TheDisplay.window = nullptr;
 }
 
 void BackendWriteText(std::string_view text) {
+    TextWritten = true;
     while (!text.empty()) {
         const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
@@ -505,8 +595,12 @@ void BackendWriteText(std::string_view text) {
 }
 
 void BackendExit(int code) {
+    // Closing the window and SDL talk to the display; if that hangs, the
+    // watchdog ends the process with the same code.
+    ExitCode = code;
+    WakeWatchdog();
     BackendCloseGraphics();
-    if (TheDisplay.videoReady) SDL_Quit();
+    if (TheDisplay.videoReady && !DisplayLost) SDL_Quit();
     std::fflush(nullptr);
     _exit(code);
 }
