@@ -7,7 +7,6 @@
 // is not acted on in time.
 #include <SDL.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 
@@ -26,6 +25,7 @@
 #include "platform/backend.h"
 #include "platform/new_file.h"
 #include "platform/png.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/sdl/pc_keys.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/settings.h"
@@ -365,6 +365,7 @@ void PumpEvents() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
         case SDL_QUIT:
+            if (WaylandConnectionBroken(TheDisplay.window)) EndDisplayLost();
             Keyboard.closePending = true;
             break;
         case SDL_KEYDOWN:
@@ -464,33 +465,6 @@ Nanoseconds RefreshPeriod(SDL_Window* window) {
     return Second / 60;
 }
 
-// --- the display lost ---
-
-// The exit code when the connection to the display breaks while running.
-constexpr int DisplayLostCode = 3;
-bool DisplayLost = false; // nothing more may be asked of the display
-
-// Called by Xlib when the connection to the X server breaks (the server
-// ended or crashed); Xlib ends the process if it returns, so it does not:
-// the program ends with one line and its own code, after the exit procedures.
-int OnDisplayLost(void*) {
-    DisplayLost = true;
-    std::fprintf(stderr, "%s: lost the connection to the display\n",
-                 program_invocation_short_name);
-    Halt(DisplayLostCode);
-}
-
-// Puts OnDisplayLost in place of Xlib's handler, which prints its own text
-// and exits with 1. SDL has loaded Xlib by now; we only look it up.
-void CatchDisplayLoss() {
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11) return;
-    using Handler = int (*)(void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* set = dlsym(x11, "XSetIOErrorHandler")) reinterpret_cast<SetHandler>(set)(OnDisplayLost);
-    dlclose(x11);
-}
-
 // Initialises SDL's video with the driver `name`; false when it is not the
 // driver that answers.
 bool StartVideo(const char* name) {
@@ -498,7 +472,7 @@ bool StartVideo(const char* name) {
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         const char* current = SDL_GetCurrentVideoDriver();
         if (current && std::strcmp(current, name) == 0) {
-            if (std::strcmp(name, "x11") == 0) CatchDisplayLoss();
+            if (std::strcmp(name, "x11") == 0) CatchX11DisplayLoss();
             return true;
         }
     }
