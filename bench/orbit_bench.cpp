@@ -3,7 +3,8 @@
 // double, in the software build and in the coprocessor build. Each runs over
 // a real orbit from the origin with the parameters its build draws at
 // 13:45:30.25, starting again at the origin after a picture of 12 passes.
-// The builds' formulas are the ones the build-variant tests check.
+// The builds' formulas are the viewer's own (viewer/formulas.h), the ones
+// the build-variant tests check.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +13,7 @@
 #include "arith/coprocessor.h"
 #include "arith/generator.h"
 #include "arith/software.h"
-#include "tests/build_rows.h"
+#include "viewer/formulas.h"
 
 namespace {
 
@@ -67,9 +68,11 @@ void BuildStep(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(DoubleStep)->Name("OrbitStep/double");
-BENCHMARK(BuildStep<software_rows::Parameter, software_rows::MeanSize, software_rows::Zoom,
-                    software_rows::Scaled, software_rows::NewX, software_rows::NewY>)
+BENCHMARK(
+    BuildStep<software_formulas::Parameter, software_formulas::MeanSize, software_formulas::Zoom,
+              software_formulas::Scaled, software_formulas::NewX, software_formulas::NewY>)
     ->Name("OrbitStep/scatter");
-BENCHMARK(BuildStep<coprocessor_rows::Parameter, coprocessor_rows::MeanSize, coprocessor_rows::Zoom,
-                    coprocessor_rows::Scaled, coprocessor_rows::NewX, coprocessor_rows::NewY>)
+BENCHMARK(BuildStep<coprocessor_formulas::Parameter, coprocessor_formulas::MeanSize,
+                    coprocessor_formulas::Zoom, coprocessor_formulas::Scaled,
+                    coprocessor_formulas::NewX, coprocessor_formulas::NewY>)
     ->Name("OrbitStep/scatter87");

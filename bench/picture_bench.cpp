@@ -11,12 +11,10 @@ void BM_Picture(benchmark::State& state) {
     MemoryReset();
     MemorySetDriverFolder(SCATTER_DRIVER_DIR);
     MemorySetClock({13, 45, 30, 25});
-    char* argv[] = {const_cast<char*>("bench"), const_cast<char*>("12"), nullptr};
-    StartProgram(2, argv);
+    StartViewer(12);
     std::int64_t points = 0;
     for (auto _ : state) {
-        const Real6 zoom = ChooseParameters();
-        DrawPicture(ParamA, ParamB, ParamC, zoom);
+        RunPicture();
         points += std::int64_t{PassesDone} * 1001 + PointsInPass;
     }
     state.counters["points/s"] =

@@ -28,8 +28,7 @@ class PictureTest : public PlatformTest {
     void SetUp() override {
         PlatformTest::SetUp();
         MemorySetClock({13, 45, 30, 25});
-        char* argv[] = {const_cast<char*>("scatter"), nullptr};
-        StartProgram(1, argv);
+        StartViewer(12);
     }
 };
 
@@ -41,20 +40,19 @@ double UnitOf(std::uint32_t s) {
 
 TEST_F(PictureTest, ClockExampleGivesItsParameters) {
     ASSERT_EQ(GeneratorSeed, 0x1E190D2Du);
-    const Real6 zoom = ChooseParameters();
+    PassLimit = 1;
+    RunPicture();
     // r * 100 - 50 is exact in both builds, and in a double.
     EXPECT_EQ(DoubleOf(ParamA), UnitOf(0x52B075E2) * 100 - 50);
     EXPECT_EQ(DoubleOf(ParamB), UnitOf(0x594AD56B) * 100 - 50);
     EXPECT_EQ(DoubleOf(ParamC), UnitOf(0x57D95718) * 100 - 50);
     EXPECT_NEAR(DoubleOf(ParamA), Coprocessor ? 14.6010146476 : -17.6994926762, 1e-10);
     EXPECT_NEAR(DoubleOf(MeanSize), Coprocessor ? 17.66422 : 16.16789, 5e-6);
-    EXPECT_NEAR(DoubleOf(zoom), Coprocessor ? 4.23358 : 4.38321, 5e-6);
+    EXPECT_NEAR(DoubleOf(Zoom), Coprocessor ? 4.23358 : 4.38321, 5e-6);
     const double sum =
         std::fabs(DoubleOf(ParamA)) + std::fabs(DoubleOf(ParamB)) + std::fabs(DoubleOf(ParamC));
     EXPECT_NEAR(DoubleOf(MeanSize), sum / 3, 0x1p-34);
-    EXPECT_NEAR(DoubleOf(zoom), 6 - DoubleOf(MeanSize) / 10, 0x1p-36);
-    PassLimit = 1;
-    DrawPicture(ParamA, ParamB, ParamC, zoom);
+    EXPECT_NEAR(DoubleOf(Zoom), 6 - DoubleOf(MeanSize) / 10, 0x1p-36);
     ASSERT_EQ(Drawn.pictures.size(), 1u);
     EXPECT_EQ(Drawn.pictures[0][0],
               (Pixel{CenterX, CenterY, Coprocessor ? std::uint16_t{12} : std::uint16_t{10}}));
@@ -94,23 +92,23 @@ TEST_F(PictureTest, ColourPassesAreExactly1001PointsFromTheStartColour) {
     }
 }
 
-TEST_F(PictureTest, NoLimitRunsUntilAKey) {
-    for (std::int16_t limit : {std::int16_t{0}, std::int16_t{-32768}}) {
-        SetUp();
-        PassLimit = limit;
-        MemoryTypeKey(25000, 'k');
-        const Real6 zoom = ChooseParameters();
-        DrawPicture(ParamA, ParamB, ParamC, zoom);
-        ASSERT_EQ(Drawn.Sizes(), std::vector<std::size_t>{25001}) << limit;
-        EXPECT_EQ(LastKey, 'k');
-    }
+// Both values that mean no limit.
+class NoLimitTest : public PictureTest, public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(NoLimitTest, RunsUntilAKey) {
+    PassLimit = GetParam();
+    MemoryTypeKey(25000, 'k');
+    RunPicture();
+    ASSERT_EQ(Drawn.Sizes(), std::vector<std::size_t>{25001}) << PassLimit;
+    EXPECT_EQ(LastKey, 'k');
 }
+INSTANTIATE_TEST_SUITE_P(PictureTest, NoLimitTest,
+                         ::testing::Values(std::int16_t{0}, std::int16_t{-32768}));
 
 TEST_F(PictureTest, KeyAlreadyWaitingGivesOneCentrePointAfterAllDraws) {
     MemoryTypeKey(0, ' ');
     const std::uint32_t seed = GeneratorSeed;
-    const Real6 zoom = ChooseParameters();
-    DrawPicture(ParamA, ParamB, ParamC, zoom);
+    RunPicture();
     ASSERT_EQ(Drawn.pictures.size(), 1u);
     ASSERT_EQ(Drawn.pictures[0].size(), 1u);
     EXPECT_EQ(Drawn.pictures[0][0].x, CenterX);
@@ -132,18 +130,17 @@ TEST_F(PictureTest, OrbitFollowsTheBuildsArithmeticAndPartsFromTheOther) {
     std::vector<std::size_t> partings;
     for (int picture = 0; picture < 7; ++picture) {
         Drawn = Drawing{};
-        const Real6 zoom = ChooseParameters();
-        DrawPicture(ParamA, ParamB, ParamC, zoom);
+        RunPicture();
         const MeanAndZoom expected =
             (Coprocessor ? CoprocessorMeanAndZoom : SoftwareMeanAndZoom)(ParamA, ParamB, ParamC);
         EXPECT_EQ(MeanSize, expected.mean) << "picture " << picture;
-        EXPECT_EQ(zoom, expected.zoom) << "picture " << picture;
+        EXPECT_EQ(Zoom, expected.zoom) << "picture " << picture;
         ASSERT_EQ(Drawn.Sizes(), std::vector<std::size_t>{Points});
         const std::vector<Pixel>& drawn = Drawn.pictures[0];
         const auto own = (Coprocessor ? CoprocessorOrbit : SoftwareOrbit)(
-            ParamA, ParamB, ParamC, zoom, CenterX, CenterY, Points);
+            ParamA, ParamB, ParamC, Zoom, CenterX, CenterY, Points);
         const auto other = (Coprocessor ? SoftwareOrbit : CoprocessorOrbit)(
-            ParamA, ParamB, ParamC, zoom, CenterX, CenterY, Points);
+            ParamA, ParamB, ParamC, Zoom, CenterX, CenterY, Points);
         std::size_t parting = drawn.size();
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             ASSERT_EQ((OrbitPixel{drawn[i].x, drawn[i].y}), own[i])

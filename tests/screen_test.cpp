@@ -15,8 +15,7 @@ class ScreenTest : public PlatformTest {
     // Starts the program on the adapter of table row `adapter`.
     static void Start(int adapter) {
         MemorySetAdapter(adapter);
-        char* argv[] = {const_cast<char*>("scatter"), nullptr};
-        StartProgram(1, argv);
+        StartViewer(12);
     }
 };
 
@@ -26,29 +25,36 @@ constexpr bool Coprocessor = true;
 constexpr bool Coprocessor = false;
 #endif
 
-TEST_F(ScreenTest, EveryAdapterEntersItsModeWithItsCentre) {
-    struct Row {
-        const char* name;
-        std::int16_t maxX, maxY;
-        std::int16_t centreX, centreYSoftware, centreYCoprocessor;
-    };
-    const Row rows[] = {
-        {"cga", 639, 199, 320, 100, 100},     {"mcga", 639, 479, 320, 240, 240},
-        {"ega", 639, 349, 320, 175, 174},     {"ega64", 639, 199, 320, 100, 100},
-        {"egamono", 639, 349, 320, 175, 174}, {"herc", 719, 347, 360, 174, 174},
-        {"vga", 639, 479, 320, 240, 240},     {"pc3270", 719, 349, 360, 175, 174},
-    };
-    for (const Row& row : rows) {
-        SetUp();
-        Start(FindAdapter(row.name));
-        EXPECT_TRUE(MemoryGraphicsOpen()) << row.name;
-        EXPECT_EQ(GraphResult(), 0) << row.name;
-        EXPECT_EQ(MaxX, row.maxX) << row.name;
-        EXPECT_EQ(MaxY, row.maxY) << row.name;
-        EXPECT_EQ(CenterX, row.centreX) << row.name;
-        EXPECT_EQ(CenterY, Coprocessor ? row.centreYCoprocessor : row.centreYSoftware) << row.name;
-    }
+struct ModeRow {
+    const char* name;
+    std::int16_t maxX, maxY;
+    std::int16_t centreX, centreYSoftware, centreYCoprocessor;
+};
+
+class AdapterModeTest : public ScreenTest, public ::testing::WithParamInterface<ModeRow> {};
+
+TEST_P(AdapterModeTest, EntersItsModeWithItsCentre) {
+    const ModeRow& row = GetParam();
+    Start(FindAdapter(row.name));
+    EXPECT_TRUE(MemoryGraphicsOpen()) << row.name;
+    EXPECT_EQ(GraphResult(), 0) << row.name;
+    EXPECT_EQ(MaxX, row.maxX) << row.name;
+    EXPECT_EQ(MaxY, row.maxY) << row.name;
+    EXPECT_EQ(CenterX, row.centreX) << row.name;
+    EXPECT_EQ(CenterY, Coprocessor ? row.centreYCoprocessor : row.centreYSoftware) << row.name;
 }
+INSTANTIATE_TEST_SUITE_P(EveryAdapter, AdapterModeTest,
+                         ::testing::Values(ModeRow{"cga", 639, 199, 320, 100, 100},
+                                           ModeRow{"mcga", 639, 479, 320, 240, 240},
+                                           ModeRow{"ega", 639, 349, 320, 175, 174},
+                                           ModeRow{"ega64", 639, 199, 320, 100, 100},
+                                           ModeRow{"egamono", 639, 349, 320, 175, 174},
+                                           ModeRow{"herc", 719, 347, 360, 174, 174},
+                                           ModeRow{"vga", 639, 479, 320, 240, 240},
+                                           ModeRow{"pc3270", 719, 349, 360, 175, 174}),
+                         [](const ::testing::TestParamInfo<ModeRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(ScreenTest, PlotPointRoundsClipsAndWraps) {
     struct Case {
@@ -99,31 +105,39 @@ TEST_F(ScreenTest, PlotPointRoundsClipsAndWraps) {
     }
 }
 
-TEST_F(ScreenTest, ColoursFollowTheModesPalette) {
-    struct Case {
-        const char* adapter;
-        std::uint16_t colour;
-        std::uint8_t stored;
-        std::uint32_t shown;
-    };
-    const Case cases[] = {
-        {"vga", 9, 9, 0x5555FF},     {"vga", 10, 10, 0x55FF55},    {"vga", 11, 11, 0x55FFFF},
-        {"vga", 12, 12, 0xFF5555},   {"vga", 13, 13, 0xFF55FF},    {"vga", 14, 14, 0xFFFF55},
-        {"vga", 15, 15, 0xFFFFFF},   {"vga", 16, 0, 0x000000},     {"vga", 0x1FF, 15, 0xFFFFFF},
-        {"ega", 6, 6, 0xAA5500},     {"ega64", 9, 9, 0x5555FF},    {"ega64", 14, 14, 0xFFFF55},
-        {"ega64", 6, 6, 0xAA5500},   {"ega64", 7, 7, 0xAAAAAA},    {"cga", 9, 1, 0xFFFFFF},
-        {"cga", 10, 0, 0x000000},    {"herc", 15, 1, 0xFFFFFF},    {"pc3270", 16, 0, 0x000000},
-        {"egamono", 9, 1, 0x555555}, {"egamono", 11, 3, 0xFFFFFF}, {"egamono", 12, 0, 0x000000},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        Start(FindAdapter(c.adapter));
-        PutPixel(5, 6, c.colour);
-        const std::uint8_t stored = TheScreen.pixels[6][5];
-        EXPECT_EQ(stored, c.stored) << c.adapter << " colour " << c.colour;
-        EXPECT_EQ(TheScreen.palette[stored], c.shown) << c.adapter << " colour " << c.colour;
-    }
+struct ColourCase {
+    const char* adapter;
+    std::uint16_t colour;
+    std::uint8_t stored;
+    std::uint32_t shown;
+};
+
+class ModeColourTest : public ScreenTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ModeColourTest, FollowsTheModesPalette) {
+    const ColourCase& c = GetParam();
+    Start(FindAdapter(c.adapter));
+    PutPixel(5, 6, c.colour);
+    const std::uint8_t stored = TheScreen.pixels[6][5];
+    EXPECT_EQ(stored, c.stored) << c.adapter << " colour " << c.colour;
+    EXPECT_EQ(TheScreen.palette[stored], c.shown) << c.adapter << " colour " << c.colour;
 }
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ModeColourTest,
+    ::testing::Values(ColourCase{"vga", 9, 9, 0x5555FF}, ColourCase{"vga", 10, 10, 0x55FF55},
+                      ColourCase{"vga", 11, 11, 0x55FFFF}, ColourCase{"vga", 12, 12, 0xFF5555},
+                      ColourCase{"vga", 13, 13, 0xFF55FF}, ColourCase{"vga", 14, 14, 0xFFFF55},
+                      ColourCase{"vga", 15, 15, 0xFFFFFF}, ColourCase{"vga", 16, 0, 0x000000},
+                      ColourCase{"vga", 0x1FF, 15, 0xFFFFFF}, ColourCase{"ega", 6, 6, 0xAA5500},
+                      ColourCase{"ega64", 9, 9, 0x5555FF}, ColourCase{"ega64", 14, 14, 0xFFFF55},
+                      ColourCase{"ega64", 6, 6, 0xAA5500}, ColourCase{"ega64", 7, 7, 0xAAAAAA},
+                      ColourCase{"cga", 9, 1, 0xFFFFFF}, ColourCase{"cga", 10, 0, 0x000000},
+                      ColourCase{"herc", 15, 1, 0xFFFFFF}, ColourCase{"pc3270", 16, 0, 0x000000},
+                      ColourCase{"egamono", 9, 1, 0x555555}, ColourCase{"egamono", 11, 3, 0xFFFFFF},
+                      ColourCase{"egamono", 12, 0, 0x000000}),
+    [](const ::testing::TestParamInfo<ColourCase>& row) {
+        return std::string(row.param.adapter) + "_" + std::to_string(row.param.colour);
+    });
 
 TEST_F(ScreenTest, ClearDeviceBlanksTheWholeScreen) {
     Start(FindAdapter("herc"));

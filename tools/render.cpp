@@ -21,7 +21,7 @@ struct Options {
     TimeOfDay clock{};
     bool clockGiven = false;
     int adapter = DefaultAdapter;
-    int passes = 12;
+    std::int16_t passes = 12;
     long pictures = 1;
     bool pixels = false;
     const char* pngPrefix = nullptr;
@@ -70,7 +70,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.adapter = *adapter;
         } else if (option == "--passes") {
             if (!ParseCount(value, 1, 32767, number)) return false;
-            options.passes = static_cast<int>(number);
+            options.passes = static_cast<std::int16_t>(number);
         } else if (option == "--pictures") {
             if (!ParseCount(value, 1, 1L << 31, number)) return false;
             options.pictures = number;
@@ -116,18 +116,15 @@ std::string Hex(const Real6& v) {
 
 // Start-up and the pictures; the exit code.
 int Render(const char* program, const Options& options) {
-    const std::string passes = std::to_string(options.passes);
-    char* args[] = {const_cast<char*>(program), const_cast<char*>(passes.c_str()), nullptr};
-    StartProgram(2, args);
+    StartViewer(options.passes);
     std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
     for (long k = 1; k <= options.pictures; ++k) {
         Picture.number = k;
         Picture.points = 0;
-        const Real6 zoom = ChooseParameters();
-        DrawPicture(ParamA, ParamB, ParamC, zoom);
+        RunPicture();
         std::printf("picture %ld A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%ld\n", k,
                     Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
-                    Hex(MeanSize).c_str(), Hex(zoom).c_str(), Picture.startColour, Picture.points);
+                    Hex(MeanSize).c_str(), Hex(Zoom).c_str(), Picture.startColour, Picture.points);
         if (Picture.pngFailed) {
             std::fprintf(stderr, "%s: cannot write %s\n", program, Picture.pngPath.c_str());
             return 1;

@@ -5,9 +5,6 @@
 #include "platform/system.h"
 #include "viewer/viewer.h"
 
-std::int16_t PassLimit = 0;
-std::uint8_t LastKey = 0;
-
 namespace {
 
 bool IsDigit(char c, bool hexadecimal) {
@@ -77,20 +74,37 @@ void CoprocessorStart() {
 #endif
 }
 
-void StartProgram(int argc, char** argv) {
+namespace {
+
+// Start-up before the pass limit: the platform, the coprocessor check, the
+// graphics and the keyboard libraries.
+void StartLibraries(int argc, char** argv) {
     PlatformStart(argc, argv);
     CoprocessorStart();
     GraphicsStart();
     KeyboardStart();
+}
+
+} // namespace
+
+void StartProgram(int argc, char** argv) {
+    StartLibraries(argc, argv);
     ReadPassLimit();
+    OpenScreen();
+}
+
+void StartViewer(std::int16_t passLimit) {
+    char name[] = "scatter";
+    char* argv[] = {name, nullptr};
+    StartLibraries(1, argv);
+    PassLimit = passLimit;
     OpenScreen();
 }
 
 void RunProgram(int argc, char** argv) {
     StartProgram(argc, argv);
     do {
-        const Real6 zoom = ChooseParameters();
-        DrawPicture(ParamA, ParamB, ParamC, zoom);
+        RunPicture();
     } while (LastKey != 27 && LastKey != 'q' && LastKey != 'Q');
     TextMode(3);
     Halt(0);

@@ -1,39 +1,33 @@
 // One picture: its parameters, the orbit, the colour passes and the keys.
-#include "arith/build.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "viewer/formulas.h"
 #include "viewer/viewer.h"
 
-using namespace build;
+void ChooseParameters() {
+    ParamA = build_formulas::Parameter();
+    ParamB = build_formulas::Parameter();
+    ParamC = build_formulas::Parameter();
+    MeanSize = build_formulas::MeanSize(ParamA, ParamB, ParamC);
+    Zoom = build_formulas::Zoom(MeanSize);
+}
 
-Real6 ParamA{}, ParamB{}, ParamC{};
-Real6 MeanSize{};
-std::int16_t PenColor = 0;
-std::int16_t PointsInPass = 0;
-std::int16_t PassesDone = 0;
-
-Real6 ChooseParameters() {
-    ParamA = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    ParamB = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    ParamC = ToReal6(NextUnitReal() * Const(100) - Const(50));
-    MeanSize = ToReal6((Abs(ParamA) + Abs(ParamB) + Abs(ParamC)) / Const(3));
-    return ToReal6(Const(6) - Abs(MeanSize / Const(10)));
+void RunPicture() {
+    ChooseParameters();
+    DrawPicture(ParamA, ParamB, ParamC, Zoom);
 }
 
 void DrawPicture(Real6 a, Real6 b, Real6 c, Real6 zoom) {
     Real6 x = Real6Zero, y = Real6Zero;
-    // 9 plus the whole part of 7r, summed in 32 bits, the low 16 bits kept.
-    PenColor = static_cast<std::int16_t>(NearestInt32(WholePart(NextUnitReal() * Const(7))) + 9);
+    // Summed in 32 bits, the low 16 bits kept.
+    PenColor = static_cast<std::int16_t>(build_formulas::StartColour());
     PointsInPass = 0;
     PassesDone = 0;
     LastKey = 'a';
     for (;;) {
-        PlotPoint(x * zoom, y * zoom, PenColor);
-        // x' = y - Sgn(x) * sqrt(|b*x - c|): b*x and the subtraction of c are
-        // Real6 operations in both builds; the root path is the build's Real.
-        const Real root = SquareRoot(Abs(b * x - c));
-        const Real6 newX = ToReal6(y - IntReal(Sgn(x)) * root);
-        const Real6 newY = a - x;
+        PlotPoint(build_formulas::Scaled(x, zoom), build_formulas::Scaled(y, zoom), PenColor);
+        const Real6 newX = build_formulas::NewX(x, y, b, c);
+        const Real6 newY = build_formulas::NewY(a, x);
         x = newX;
         y = newY;
         PointsInPass = static_cast<std::int16_t>(PointsInPass + 1);

@@ -1,30 +1,23 @@
-// The viewer: start-up, the picture loop, the screen and the orbit. Its state
-// is global and lives for the whole run; the same sources make both programs,
-// their arithmetic chosen by arith/build.h.
+// The viewer: start-up, the picture loop, the screen and the orbit. The same
+// sources make both programs, their arithmetic chosen by arith/build.h; the
+// state they share is in viewer/state.h, the formulas in viewer/formulas.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "arith/real6.h"
-
-extern std::int16_t PassLimit; // passes per picture; 0 or -32768: no limit
-extern std::uint8_t LastKey;   // 'a', or the code read after the last picture
-
-extern std::int16_t MaxX, MaxY;       // the largest column and row
-extern std::int16_t CenterX, CenterY; // the pixel of the orbit's origin
-
-extern Real6 ParamA, ParamB, ParamC; // the current picture's map parameters
-extern Real6 MeanSize;               // (|A| + |B| + |C|) / 3 as stored
-extern std::int16_t PenColor;        // colour of the next point
-extern std::int16_t PointsInPass;    // points since the colour pass began
-extern std::int16_t PassesDone;      // colour passes completed
+#include "viewer/state.h"
 
 // The program: start-up, pictures until a quit key, text mode 3, exit code 0.
 [[noreturn]] void RunProgram(int argc, char** argv);
 // Start-up up to the first picture: the platform, the coprocessor check of the
-// coprocessor build, the libraries, PassLimit and the screen.
+// coprocessor build, the libraries, PassLimit from the command line and the
+// screen.
 void StartProgram(int argc, char** argv);
+// The same start-up with PassLimit given instead of read from a command line
+// (the command line stays empty): for the renderers, benchmarks and tests.
+void StartViewer(std::int16_t passLimit);
 
 // The command line's argument as a signed 32-bit integer: optional sign,
 // optional '$' for hexadecimal, digits and nothing else; 0 when it fails.
@@ -42,8 +35,12 @@ void OpenScreen();
 // Sets the pixel at the centre plus (px, py) rounded to whole pixels.
 void PlotPoint(Real6 px, Real6 py, std::int16_t colour);
 
-// Draws the three parameters, sets MeanSize and returns the zoom.
-Real6 ChooseParameters();
+// One turn of the picture loop: ChooseParameters, then DrawPicture with
+// ParamA, ParamB, ParamC and Zoom.
+void RunPicture();
+// Draws the three parameters and sets ParamA, ParamB, ParamC, MeanSize and
+// Zoom.
+void ChooseParameters();
 // One picture: the orbit from the origin in passes of 1001 points until the
 // pass limit or a key, then the screen cleared and a waiting key read.
 void DrawPicture(Real6 a, Real6 b, Real6 c, Real6 zoom);
