@@ -115,6 +115,7 @@ void InstallHandler(int number, void (*handler)(int)) {
 // the program, which then ends with its own code.
 struct StartUp {
     StartUp() {
+        OpenStandardStreams(); // before the watchdog's pipe takes a free number
         const std::string error = ReadDisplaySettings(Settings);
         if (!error.empty()) {
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
