@@ -14,7 +14,7 @@ namespace {
 std::int32_t NearestInt32At(Real v, const void* location) {
     unsigned flags = 0;
     const std::int32_t n = ExtendedToInt32(v, flags);
-    if ((flags & ExtendedInvalid) != 0) RunError(207, location);
+    if ((flags & ExtendedInvalid) != 0) RunError(InvalidOperationError, location);
     return n;
 }
 
@@ -23,7 +23,7 @@ std::int32_t NearestInt32At(Real v, const void* location) {
 Real SquareRoot(Real v) {
     unsigned flags = 0;
     const Real root = ExtendedSqrt(v, flags);
-    if ((flags & ExtendedInvalid) != 0) RunError(207, SCATTER_CALLER());
+    if ((flags & ExtendedInvalid) != 0) RunError(InvalidOperationError, SCATTER_CALLER());
     return root;
 }
 
@@ -64,11 +64,7 @@ Real NextUnitReal() {
     // |S'| of the signed reading fits 32 bits unsigned: 2^31 for S = 2^31.
     const std::uint32_t s = StepGenerator();
     const std::uint32_t magnitude = (s >> 31) != 0 ? 0u - s : s;
-    if (magnitude == 0) return ExtendedFromInt32(0);
-    const int shift = __builtin_clz(magnitude);
-    // magnitude * 2^-31: its top bit is 2^(-shift), so the exponent is -shift.
-    return Extended{std::uint64_t{magnitude} << (32 + shift),
-                    static_cast<std::uint16_t>(16383 - shift)};
+    return ExtendedNormalised(false, magnitude, 31);
 }
 
 bool CoprocessorAnswered(std::uint16_t storedControlWord) {

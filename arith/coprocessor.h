@@ -30,11 +30,13 @@ inline Real Abs(Real6 v) {
 inline Real Abs(Real v) {
     return ExtendedAbs(v);
 }
-// The correctly rounded extended root; negative: fatal error 207.
+// The correctly rounded extended root; negative:
+// InvalidOperationError.
 Real SquareRoot(Real v);
 // Truncation toward zero to a whole number, exact (an extended value).
 Real WholePart(Real v);
-// Nearest 32-bit integer, halves to even; out of range: fatal error 207.
+// Nearest 32-bit integer, halves to even; out of range:
+// InvalidOperationError.
 std::int32_t NearestInt32(Real v);
 std::int32_t NearestInt32(Real6 v);
 // The generator's next value: |S'| / 2^31 with S' the signed reading of S,

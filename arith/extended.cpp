@@ -81,7 +81,7 @@ Unpacked Unpack(Extended a) {
     Unpacked u{SignOf(a), ExponentOf(a), a.significand};
     if (u.exponent == 0) u.exponent = 1;
     if ((u.significand & kIntegerBit) == 0) {
-        const int shift = __builtin_clzll(u.significand);
+        const int shift = std::countl_zero(u.significand);
         u.significand <<= shift;
         u.exponent -= shift;
     }
@@ -219,7 +219,7 @@ Extended SubMagnitudes(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
         lo = 0;
         exponent -= 64;
     }
-    const int shift = __builtin_clzll(hi);
+    const int shift = std::countl_zero(hi);
     if (shift != 0) {
         hi = (hi << shift) | (lo >> (64 - shift));
         lo <<= shift;
@@ -360,11 +360,11 @@ Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
 }
 
 // The fatal error of an operation that raised an exception the control word
-// enables: invalid 207, division by zero 200, overflow 205.
+// enables: invalid operation, division by zero, overflow.
 void CheckFlags(unsigned flags, const void* location) {
-    if ((flags & ExtendedInvalid) != 0) RunError(207, location);
-    if ((flags & ExtendedDivideByZero) != 0) RunError(200, location);
-    if ((flags & ExtendedOverflow) != 0) RunError(205, location);
+    if ((flags & ExtendedInvalid) != 0) RunError(InvalidOperationError, location);
+    if ((flags & ExtendedDivideByZero) != 0) RunError(DivisionByZeroError, location);
+    if ((flags & ExtendedOverflow) != 0) RunError(OverflowError, location);
 }
 
 } // namespace
@@ -553,5 +553,5 @@ Extended operator/(Extended a, Extended b) {
 }
 
 void ExtendedStoreOverflow() {
-    RunError(205, SCATTER_CALLER());
+    RunError(OverflowError, SCATTER_CALLER());
 }

@@ -7,7 +7,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "arith/real6.h"
 
@@ -45,14 +44,19 @@ bool ExtendedEqual(Extended a, Extended b, unsigned& flags);
 
 // Exact conversions, inline: the coprocessor build makes one of each per
 // orbit step.
+// The value magnitude * 2^-scale with the given sign, exactly (0 gives +0):
+// the magnitude normalised to the integer bit.
+inline Extended ExtendedNormalised(bool negative, std::uint32_t magnitude, int scale) {
+    if (magnitude == 0) return Extended{0, 0};
+    const int shift = std::countl_zero(magnitude);
+    return Extended{std::uint64_t{magnitude} << (32 + shift),
+                    static_cast<std::uint16_t>((negative ? 0x8000u : 0u) |
+                                               static_cast<unsigned>(16383 + 31 - scale - shift))};
+}
 inline Extended ExtendedFromInt32(std::int32_t n) {
-    if (n == 0) return Extended{0, 0};
     const std::uint32_t magnitude =
         n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-    const int shift = __builtin_clz(magnitude);
-    return Extended{std::uint64_t{magnitude} << (32 + shift),
-                    static_cast<std::uint16_t>((n < 0 ? 0x8000u : 0u) |
-                                               static_cast<unsigned>(16383 + 31 - shift))};
+    return ExtendedNormalised(n < 0, magnitude, 0);
 }
 inline Extended ExtendedAbs(Extended a) {
     return Extended{a.significand, static_cast<std::uint16_t>(a.signExponent & 0x7FFF)};
@@ -61,8 +65,9 @@ inline Extended ExtendedAbs(Extended a) {
 int ExtendedCompareZero(Extended a);
 
 // Checked operations under the control word 0x0372: invalid operation is
-// fatal error 207, division by zero 200, overflow 205; underflow, denormal
-// operand and inexact result pass silently.
+// fatal error InvalidOperationError, division by zero DivisionByZeroError,
+// overflow OverflowError; underflow, denormal operand and inexact result pass
+// silently.
 Extended operator+(Extended a, Extended b);
 inline Extended operator-(Extended a, Extended b);
 inline Extended operator*(Extended a, Extended b);
@@ -150,20 +155,11 @@ inline Extended operator-(Extended a, Extended b) {
     return Extended{significand, static_cast<std::uint16_t>(sign | exponent)};
 }
 
-static_assert(std::endian::native == std::endian::little,
-              "the conversions read and write the Real6 bytes as one word");
-
 // Anything involving an extended value is extended: a Real6 operand is made
 // extended first (exactly). A Real6 with exponent byte 0 gives +0.
 inline Extended ToExtended(Real6 v) {
-    // The word of bits 0..7 the exponent byte, 8..46 the fraction, 47 the
-    // sign, read in two parts that stay in registers.
-    std::uint32_t low = 0;
-    std::uint16_t high = 0;
-    std::memcpy(&low, v.bytes, 4);
-    std::memcpy(&high, v.bytes + 4, 2);
-    const std::uint64_t w = low | (std::uint64_t{high} << 32);
-    const auto e = static_cast<unsigned>(w & 0xFF);
+    const std::uint64_t w = Real6Word(v);
+    const unsigned e = Real6WordExponent(w);
     if (e == 0) return Extended{0, 0};
     return Extended{((w << 16) & 0x7FFFFFFFFF000000u) | 0x8000000000000000u,
                     static_cast<std::uint16_t>(((w >> 32) & 0x8000) | (e - 129 + 16383))};
@@ -193,12 +189,13 @@ inline Extended operator/(Real6 a, Extended b) {
     return ToExtended(a) / b;
 }
 
-// Ends the program with fatal error 205 for a value too large for a Real6;
+// Ends the program with fatal error OverflowError for a value too large for a Real6;
 // the place reported is the caller's, just after its call.
 [[noreturn]] void ExtendedStoreOverflow();
 
 // The Real6 nearest to x, rounded from the top 40 significand bits with ties
-// away from zero; below 2^-128 gives zero; 2^127 or more: fatal error 205.
+// away from zero; below 2^-128 gives zero; 2^127 or more: fatal error
+// OverflowError.
 inline Real6 ToReal6(Extended x) {
     int e = (x.signExponent & 0x7FFF) - 16383 + 129;
     if (e <= 0) return Real6{};

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
-// Ends the program with fatal error `number` (200 division by zero, 205
-// overflow, 207 invalid operation). `location` is a code address in the
+// The fatal error numbers of the arithmetic.
+inline constexpr std::uint8_t DivisionByZeroError = 200;
+inline constexpr std::uint8_t OverflowError = 205;
+inline constexpr std::uint8_t InvalidOperationError = 207;
+
+// Ends the program with fatal error `number` (one of the above). `location` is a code address in the
 // executable that names the failing place (the return address of the failing
 // operation), which the platform reports relative to the program's start.
 [[noreturn]] void RunError(std::uint8_t number, const void* location);

@@ -8,7 +8,11 @@
 // No infinities, no not-a-number values, no subnormals, no negative zero.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+#include "arith/real6_word.h"
 
 struct Real6 {
     std::uint8_t bytes[6];
@@ -17,11 +21,6 @@ struct Real6 {
 static_assert(sizeof(Real6) == 6);
 
 inline constexpr Real6 Real6Zero{};
-
-// Ends the program with fatal error `number` (see arith/fatal.h), naming as
-// the failing place the code just after the call: the operations below are
-// inline, so that is the place of the failing operation in its caller.
-[[noreturn, gnu::cold, gnu::noinline]] void Real6Fault(std::uint8_t number);
 
 // Field access and packing. Real6Significand gives M with the hidden bit
 // (0 for zero); Real6Pack builds a value from a sign, a biased exponent in
@@ -32,13 +31,16 @@ bool Real6Negative(Real6 v);
 Real6 Real6Pack(bool negative, unsigned exponent, std::uint64_t significand);
 
 // a + b, truncated to 40 bits with no guard bits; when the exponents are
-// equal, b is the operand of greater exponent. Overflow: fatal error 205.
+// equal, b is the operand of greater exponent. Overflow: fatal error
+// OverflowError.
 inline Real6 Real6Add(Real6 a, Real6 b);
 // a - b: Real6Add(a, b with its sign inverted).
 inline Real6 Real6Sub(Real6 a, Real6 b);
-// a * b, the exact product truncated toward zero to 40 bits. Overflow: 205.
+// a * b, the exact product truncated toward zero to 40 bits. Overflow:
+// OverflowError.
 inline Real6 Real6Mul(Real6 a, Real6 b);
-// a / b, the exact quotient truncated toward zero. b = 0: 200; overflow: 205.
+// a / b, the exact quotient truncated toward zero. b = 0: DivisionByZeroError;
+// overflow: OverflowError.
 inline Real6 Real6Div(Real6 a, Real6 b);
 // -1, 0 or 1 as a < b, a = b, a > b; exact.
 inline int Real6Compare(Real6 a, Real6 b);
@@ -57,4 +59,71 @@ inline Real6 operator*(Real6 a, Real6 b) { return Real6Mul(a, b); }
 inline Real6 operator/(Real6 a, Real6 b) { return Real6Div(a, b); }
 
 // The operations are inline for speed: an orbit step is a chain of them.
-#include "arith/real6_word.h"
+// They work on the value's six bytes held in a word (arith/real6_word.h).
+
+static_assert(std::endian::native == std::endian::little,
+              "the word forms read the Real6 bytes in host order");
+
+// The six bytes of v as a word (read in two parts, which compilers turn into
+// far better code than one six-byte copy).
+inline std::uint64_t Real6Word(Real6 v) {
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, v.bytes, 4);
+    std::memcpy(&high, v.bytes + 4, 2);
+    return low | (std::uint64_t{high} << 32);
+}
+
+// The Real6 whose bytes are the low six bytes of w. Written in two parts
+// too: a single six-byte copy makes compilers build the value on the stack,
+// and reading it back from there stalls.
+inline Real6 Real6FromWord(std::uint64_t w) {
+    Real6 v;
+    const auto low = static_cast<std::uint32_t>(w);
+    const auto high = static_cast<std::uint16_t>(w >> 32);
+    std::memcpy(v.bytes, &low, 4);
+    std::memcpy(v.bytes + 4, &high, 2);
+    return v;
+}
+
+inline Real6 Real6Add(Real6 a, Real6 b) {
+    return Real6FromWord(Real6AddWords(Real6Word(a), Real6Word(b)));
+}
+
+inline Real6 Real6Sub(Real6 a, Real6 b) {
+    return Real6FromWord(Real6AddWords(Real6Word(a), Real6Word(b) ^ Real6SignBit));
+}
+
+inline Real6 Real6Mul(Real6 a, Real6 b) {
+    return Real6FromWord(Real6MulWords(Real6Word(a), Real6Word(b)));
+}
+
+inline Real6 Real6Div(Real6 a, Real6 b) {
+    return Real6FromWord(Real6DivWords(Real6Word(a), Real6Word(b)));
+}
+
+inline int Real6Compare(Real6 a, Real6 b) {
+    const std::int64_t ka = Real6OrderKey(Real6Word(a));
+    const std::int64_t kb = Real6OrderKey(Real6Word(b));
+    return (ka > kb) - (ka < kb);
+}
+
+inline Real6 Real6Abs(Real6 v) {
+    return Real6FromWord(Real6Word(v) & ~Real6SignBit);
+}
+
+inline Real6 Real6FromInt32(std::int32_t n) {
+    // The magnitude of -2^31 is taken in 64 bits, where it fits.
+    const std::uint64_t magnitude =
+        n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    return Real6FromWord(Real6NormalisedWord(n < 0 ? Real6SignBit : 0, magnitude, 0));
+}
+
+// Read through the word like every operation here: reading single bytes makes
+// compilers keep the value in byte-sized pieces and put it together again
+// through memory, which stalls.
+inline std::int16_t Sgn(Real6 v) {
+    const std::uint64_t w = Real6Word(v);
+    const std::int16_t sign = (w & Real6SignBit) ? -1 : 1;
+    return Real6WordExponent(w) == 0 ? std::int16_t{0} : sign;
+}

@@ -1,18 +1,19 @@
-// The Real6 operations, inline: real6.h includes this file at its end. They
-// work on the value's six bytes held in a 64-bit word: bits 0..7 the
-// exponent byte, bits 8..46 the fraction, bit 47 the sign, bits 48..63 zero.
-// The forms are branch-free where the operands' signs and sizes decide, since
-// orbit values make those branches unpredictable.
+// The word layer of the Real6 operations: a value's six bytes held in a
+// 64-bit word, bits 0..7 the exponent byte, bits 8..46 the fraction, bit 47
+// the sign, bits 48..63 zero. arith/real6.h builds the operations on Real6
+// values from these. The forms are branch-free where the operands' signs and
+// sizes decide, since orbit values make those branches unpredictable.
 #pragma once
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
-#include "arith/real6.h"
+#include "arith/fatal.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the word forms read the Real6 bytes in host order");
+// Ends the program with fatal error `number`, naming as the failing place the
+// code just after the call: the operations are inline, so that is the place
+// of the failing operation in its caller.
+[[noreturn, gnu::cold, gnu::noinline]] void Real6Fault(std::uint8_t number);
 
 // The 80-bit products need a 128-bit integer, a compiler extension.
 __extension__ typedef unsigned __int128 Real6Product;
@@ -20,28 +21,6 @@ __extension__ typedef unsigned __int128 Real6Product;
 inline constexpr std::uint64_t Real6SignBit = std::uint64_t{1} << 47;
 inline constexpr std::uint64_t Real6FractionMask = (std::uint64_t{1} << 39) - 1;
 inline constexpr std::uint64_t Real6HiddenBit = std::uint64_t{1} << 39;
-
-// The six bytes of v as a word (read in two parts, which compilers turn into
-// far better code than one six-byte copy).
-inline std::uint64_t Real6Word(Real6 v) {
-    std::uint32_t low;
-    std::uint16_t high;
-    std::memcpy(&low, v.bytes, 4);
-    std::memcpy(&high, v.bytes + 4, 2);
-    return low | (std::uint64_t{high} << 32);
-}
-
-// The Real6 whose bytes are the low six bytes of w. Written in two parts
-// too: a single six-byte copy makes compilers build the value on the stack,
-// and reading it back from there stalls.
-inline Real6 Real6FromWord(std::uint64_t w) {
-    Real6 v;
-    const auto low = static_cast<std::uint32_t>(w);
-    const auto high = static_cast<std::uint16_t>(w >> 32);
-    std::memcpy(v.bytes, &low, 4);
-    std::memcpy(v.bytes + 4, &high, 2);
-    return v;
-}
 
 // The exponent byte of a word.
 inline unsigned Real6WordExponent(std::uint64_t w) {
@@ -58,6 +37,16 @@ inline std::uint64_t Real6WordSignificand(std::uint64_t w) {
 inline std::uint64_t Real6PackWord(std::uint64_t sign, unsigned exponent,
                                    std::uint64_t significand) {
     return sign | ((significand & Real6FractionMask) << 8) | exponent;
+}
+
+// The word of sign bit `sign` and the value magnitude * 2^-scale, exactly, for
+// a magnitude below 2^40 (0 gives zero) and a result inside the exponent
+// range: the magnitude is normalised to bit 39.
+inline std::uint64_t Real6NormalisedWord(std::uint64_t sign, std::uint64_t magnitude,
+                                         unsigned scale) {
+    if (magnitude == 0) return 0;
+    const unsigned shift = static_cast<unsigned>(std::countl_zero(magnitude)) - 24;
+    return Real6PackWord(sign, 168 - scale - shift, magnitude << shift);
 }
 
 // a + b as Real6Add defines it.
@@ -87,7 +76,7 @@ inline std::uint64_t Real6AddWords(std::uint64_t a, std::uint64_t b) {
     // drops the lowest bit) or from below (zeros come in).
     const int lead = std::countl_zero(m);
     const int exponent = static_cast<int>(eg) + 24 - lead;
-    if (exponent >= 256) Real6Fault(205);
+    if (exponent >= 256) Real6Fault(OverflowError);
     if (exponent <= 0) return 0;
     return Real6PackWord((g & Real6SignBit) ^ (negative & Real6SignBit),
                          static_cast<unsigned>(exponent), (m << lead) >> 24);
@@ -99,7 +88,7 @@ inline std::uint64_t Real6MulWords(std::uint64_t a, std::uint64_t b) {
     const unsigned eb = Real6WordExponent(b);
     if (eb == 0 || ea == 0) return 0;
     const int t = static_cast<int>(ea + eb);
-    if (t >= 384) Real6Fault(205);
+    if (t >= 384) Real6Fault(OverflowError);
     // P / 2^39 has 40 or 41 bits; with 41 (P >= 2^79) one more is dropped
     // and the exponent is one higher.
     const Real6Product product =
@@ -139,7 +128,7 @@ inline std::uint64_t Real6QuotientOfSignificands(std::uint64_t numerator, std::u
 inline std::uint64_t Real6DivWords(std::uint64_t a, std::uint64_t b) {
     const unsigned ea = Real6WordExponent(a);
     const unsigned eb = Real6WordExponent(b);
-    if (eb == 0) Real6Fault(200);
+    if (eb == 0) Real6Fault(DivisionByZeroError);
     if (ea == 0) return 0;
     const std::uint64_t ma = Real6WordSignificand(a);
     const std::uint64_t mb = Real6WordSignificand(b);
@@ -148,7 +137,7 @@ inline std::uint64_t Real6DivWords(std::uint64_t a, std::uint64_t b) {
     const unsigned notSmaller = ma >= mb ? 1 : 0;
     const int exponent =
         static_cast<int>(ea) - static_cast<int>(eb) + 128 + static_cast<int>(notSmaller);
-    if (exponent >= 256) Real6Fault(205);
+    if (exponent >= 256) Real6Fault(OverflowError);
     if (exponent <= 0) return 0;
     return Real6PackWord((a ^ b) & Real6SignBit, static_cast<unsigned>(exponent),
                          Real6QuotientOfSignificands(ma, mb, 40 - notSmaller));
@@ -162,51 +151,4 @@ inline std::int64_t Real6OrderKey(std::uint64_t w) {
         static_cast<std::int64_t>((exponent << 39) | ((w >> 8) & Real6FractionMask));
     const std::int64_t key = (w & Real6SignBit) ? -magnitude : magnitude;
     return exponent == 0 ? 0 : key;
-}
-
-inline Real6 Real6Add(Real6 a, Real6 b) {
-    return Real6FromWord(Real6AddWords(Real6Word(a), Real6Word(b)));
-}
-
-inline Real6 Real6Sub(Real6 a, Real6 b) {
-    return Real6FromWord(Real6AddWords(Real6Word(a), Real6Word(b) ^ Real6SignBit));
-}
-
-inline Real6 Real6Mul(Real6 a, Real6 b) {
-    return Real6FromWord(Real6MulWords(Real6Word(a), Real6Word(b)));
-}
-
-inline Real6 Real6Div(Real6 a, Real6 b) {
-    return Real6FromWord(Real6DivWords(Real6Word(a), Real6Word(b)));
-}
-
-inline int Real6Compare(Real6 a, Real6 b) {
-    const std::int64_t ka = Real6OrderKey(Real6Word(a));
-    const std::int64_t kb = Real6OrderKey(Real6Word(b));
-    return (ka > kb) - (ka < kb);
-}
-
-inline Real6 Real6Abs(Real6 v) {
-    return Real6FromWord(Real6Word(v) & ~Real6SignBit);
-}
-
-inline Real6 Real6FromInt32(std::int32_t n) {
-    // The magnitude of -2^31 is taken in 64 bits, where it fits.
-    const std::uint64_t magnitude =
-        n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    std::uint64_t w = 0;
-    if (n != 0) {
-        const unsigned shift = static_cast<unsigned>(std::countl_zero(magnitude)) - 24;
-        w = Real6PackWord(n < 0 ? Real6SignBit : 0, 168 - shift, magnitude << shift);
-    }
-    return Real6FromWord(w);
-}
-
-// Read through the word like every operation here: reading single bytes makes
-// compilers keep the value in byte-sized pieces and put it together again
-// through memory, which stalls.
-inline std::int16_t Sgn(Real6 v) {
-    const std::uint64_t w = Real6Word(v);
-    const std::int16_t sign = (w & Real6SignBit) ? -1 : 1;
-    return Real6WordExponent(w) == 0 ? std::int16_t{0} : sign;
 }

@@ -10,15 +10,17 @@
 
 namespace software {
 
+namespace {
+
 // The exponent byte of a - b for positive non-zero a and b, as Real6Sub
 // would produce it; the iteration below looks at nothing else of the step.
-static unsigned DifferenceExponent(std::uint64_t a, std::uint64_t b) {
+unsigned DifferenceExponent(std::uint64_t a, std::uint64_t b) {
     return Real6WordExponent(Real6AddWords(a, b ^ Real6SignBit));
 }
 
 // The iteration on Real6 words from the estimate y; the exact and general
 // form, which the fast form below falls back on.
-static std::uint64_t HeronFromEstimate(std::uint64_t v, std::uint64_t y, unsigned threshold) {
+std::uint64_t HeronFromEstimate(std::uint64_t v, std::uint64_t y, unsigned threshold) {
     // Positive non-zero operands of these sizes cannot overflow or divide by
     // zero, so no operation here reports a place.
     for (;;) {
@@ -38,25 +40,25 @@ static std::uint64_t HeronFromEstimate(std::uint64_t v, std::uint64_t y, unsigne
 constexpr std::uint64_t Below40Bits = (std::uint64_t{1} << 13) - 1;
 constexpr std::uint64_t DoubleExponentUnit = std::uint64_t{1} << 52;
 
-static std::uint64_t DoubleBitsOfWord(std::uint64_t w) {
+std::uint64_t DoubleBitsOfWord(std::uint64_t w) {
     return (std::uint64_t{Real6WordExponent(w) + 1023 - 129} << 52) |
            (((w >> 8) & Real6FractionMask) << 13);
 }
 
-static std::uint64_t WordOfDoubleBits(std::uint64_t bits) {
+std::uint64_t WordOfDoubleBits(std::uint64_t bits) {
     const auto exponent = static_cast<unsigned>((bits >> 52) - 1023 + 129);
     return (((bits >> 13) & Real6FractionMask) << 8) | exponent;
 }
 
 // The 40-bit significand of a double that holds a Real6 value.
-static std::uint64_t SignificandOfBits(std::uint64_t bits) {
+std::uint64_t SignificandOfBits(std::uint64_t bits) {
     return ((bits >> 13) & Real6FractionMask) | Real6HiddenBit;
 }
 
-static double FromBits(std::uint64_t bits) {
+double FromBits(std::uint64_t bits) {
     return std::bit_cast<double>(bits);
 }
-static std::uint64_t ToBits(double d) {
+std::uint64_t ToBits(double d) {
     return std::bit_cast<std::uint64_t>(d);
 }
 
@@ -67,15 +69,17 @@ static std::uint64_t ToBits(double d) {
 typedef std::uint64_t BitsPair __attribute__((vector_size(16)));
 typedef double DoublePair __attribute__((vector_size(16)));
 
-static double Truncate40(double x) {
+double Truncate40(double x) {
     const DoublePair pair = {x, x};
     return reinterpret_cast<DoublePair>(reinterpret_cast<BitsPair>(pair) & ~Below40Bits)[0];
 }
 
-static double Halve(double x) {
+double Halve(double x) {
     const DoublePair pair = {x, x};
     return reinterpret_cast<DoublePair>(reinterpret_cast<BitsPair>(pair) - DoubleExponentUnit)[0];
 }
+
+} // namespace
 
 std::uint64_t SquareRootWord(std::uint64_t w) {
     const unsigned exponent = Real6WordExponent(w);
@@ -141,7 +145,7 @@ std::uint64_t SquareRootWord(std::uint64_t w) {
 }
 
 void SquareRootOfNegative() {
-    RunError(207, SCATTER_CALLER());
+    RunError(InvalidOperationError, SCATTER_CALLER());
 }
 
 Real WholePart(Real v) {
@@ -158,12 +162,12 @@ Real WholePart(Real v) {
 std::int32_t NearestInt32(Real v) {
     const std::uint64_t w = Real6Word(v);
     const unsigned exponent = Real6WordExponent(w);
-    if (exponent > 159) RunError(207, SCATTER_CALLER());
+    if (exponent > 159) RunError(InvalidOperationError, SCATTER_CALLER());
     if (exponent < 128) return 0;
     const unsigned fractionBits = 168 - exponent; // 9..40
     const std::uint64_t m = Real6WordSignificand(w);
     const std::uint64_t q = (m >> fractionBits) + ((m >> (fractionBits - 1)) & 1);
-    if (q >= (std::uint64_t{1} << 31)) RunError(207, SCATTER_CALLER());
+    if (q >= (std::uint64_t{1} << 31)) RunError(InvalidOperationError, SCATTER_CALLER());
     const auto magnitude = static_cast<std::int32_t>(q);
     return (w & Real6SignBit) ? -magnitude : magnitude;
 }
@@ -171,12 +175,7 @@ std::int32_t NearestInt32(Real v) {
 Real NextUnitReal() {
     const std::uint64_t s = StepGenerator();
     // S * 2^-32: S normalised to 40 bits, the exponent lowered by 32.
-    std::uint64_t w = 0;
-    if (s != 0) {
-        const unsigned shift = static_cast<unsigned>(std::countl_zero(s)) - 24;
-        w = Real6PackWord(0, 168 - 32 - shift, s << shift);
-    }
-    return Real6FromWord(w);
+    return Real6FromWord(Real6NormalisedWord(0, s, 32));
 }
 
 } // namespace software

@@ -22,11 +22,13 @@ inline Real Const(std::int32_t n);
 inline Real IntReal(std::int32_t n);
 // |v| (Real6Abs).
 inline Real Abs(Real6 v);
-// The square root by Heron's iteration on Real6; negative: fatal error 207.
+// The square root by Heron's iteration on Real6; negative: fatal error
+// InvalidOperationError.
 inline Real SquareRoot(Real v);
 // Truncation toward zero to a whole number, exact.
 Real WholePart(Real v);
-// Nearest 32-bit integer, halves away from zero; out of range: fatal 207.
+// Nearest 32-bit integer, halves away from zero; out of range:
+// InvalidOperationError.
 std::int32_t NearestInt32(Real v);
 // The generator's next value: S / 2^32 with S unsigned, 0 <= r < 1.
 Real NextUnitReal();
@@ -47,7 +49,7 @@ inline Real Abs(Real6 v) {
 
 // The root of the word of a positive value or zero, as SquareRoot defines it.
 std::uint64_t SquareRootWord(std::uint64_t w);
-// Fatal error 207 for the root of a negative value, naming the place just
+// Fatal error InvalidOperationError for the root of a negative value, naming the place just
 // after the call, in SquareRoot's caller.
 [[noreturn, gnu::cold, gnu::noinline]] void SquareRootOfNegative();
 

@@ -7,23 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/adapters.h"
 #include "platform/system.h"
-
-// One row of the adapter detection table.
-struct AdapterMode {
-    const char* name;       // setting name: cga, mcga, ega, ega64, egamono, herc, vga, pc3270
-    std::int16_t driver;    // driver number DetectGraph reports
-    std::int16_t mode;      // its highest-resolution graphics mode
-    const char* driverFile; // CGA.BGI, EGAVGA.BGI, HERC.BGI, PC3270.BGI
-    std::int16_t maxX, maxY;
-    std::uint8_t highestColour; // 1, 3 or 15
-};
-inline constexpr int AdapterCount = 8;
-extern const AdapterMode AdapterTable[AdapterCount];
-// The row a display presents itself as unless told otherwise: vga.
-inline constexpr int DefaultAdapter = 6;
-// The table row named `name`, or -1.
-int FindAdapter(std::string_view name);
 
 inline constexpr int ScreenMaxWidth = 720;
 inline constexpr int ScreenMaxHeight = 480;
@@ -49,6 +34,11 @@ void SignalBreak();
 
 // --- provided by each back end ---
 
+// Called once by PlatformStart, before anything else of the platform runs:
+// the back end reads its settings and installs its hooks here. A back end
+// that cannot run as configured says why on standard error and ends the
+// process with exit code 2.
+void BackendStart();
 // The adapter a display presents itself as (index in AdapterTable), or -1
 // when no display can be opened.
 int BackendDetectAdapter();

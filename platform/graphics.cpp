@@ -1,27 +1,15 @@
-// The graphics library: adapter detection, driver files, the screen state and
-// plotting. The back end only shows TheScreen; every rule of the drawing calls
-// lives here.
+// The graphics library: adapter detection, entering a mode from its driver
+// file, the screen state and plotting. The back end only shows TheScreen;
+// every rule of the drawing calls lives here.
 #include "platform/graphics.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <charconv>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "platform/backend.h"
-#include "platform/common.h"
+#include "platform/driver_file.h"
+#include "platform/internal.h"
 #include "platform/system.h"
-
-const AdapterMode AdapterTable[AdapterCount] = {
-    {"cga", 1, 4, "CGA.BGI", 639, 199, 1},        {"mcga", 2, 5, "CGA.BGI", 639, 479, 1},
-    {"ega", 3, 1, "EGAVGA.BGI", 639, 349, 15},    {"ega64", 4, 0, "EGAVGA.BGI", 639, 199, 15},
-    {"egamono", 5, 3, "EGAVGA.BGI", 639, 349, 3}, {"herc", 7, 0, "HERC.BGI", 719, 347, 1},
-    {"vga", 9, 2, "EGAVGA.BGI", 639, 479, 15},    {"pc3270", 10, 0, "PC3270.BGI", 719, 349, 1},
-};
 
 Screen TheScreen;
 PutPixelObserverFn PutPixelObserver = nullptr;
@@ -34,95 +22,9 @@ namespace {
 // reserved here so that entering graphics mode never runs out of memory.
 struct GraphicsState {
     std::int16_t status = 0;
-    char driverImage[DriverFileLimit];
-    long driverSize = 0;
+    DriverImage driver;
     std::uint8_t workArea[4096];
 } Graphics;
-
-// The adapter row of a driver and mode number, or null.
-const AdapterMode* FindMode(std::int16_t driver, std::int16_t mode) {
-    for (const AdapterMode& row : AdapterTable)
-        if (row.driver == driver && row.mode == mode) return &row;
-    return nullptr;
-}
-
-// Reads the regular file `path` whole into the driver image. Anything that
-// is not a regular file (a directory, FIFO or device) counts as missing; the
-// non-blocking open keeps a FIFO without a writer from hanging us.
-std::int16_t ReadDriverFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return GraphNoDriverFile;
-    struct stat info {};
-    std::int16_t status = 0;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        status = GraphNoDriverFile;
-    } else if (info.st_size > DriverFileLimit) {
-        status = GraphBadDriverFile;
-    } else {
-        long got = 0;
-        for (;;) {
-            const ssize_t n = read(fd, Graphics.driverImage + got,
-                                   static_cast<std::size_t>(DriverFileLimit - got));
-            if (n <= 0) {
-                if (n < 0) status = GraphBadDriverFile;
-                break;
-            }
-            got += n;
-            if (got == DriverFileLimit) break;
-        }
-        // A file that grew or shrank while being read was not read whole.
-        if (status == 0 && got != info.st_size) status = GraphBadDriverFile;
-        Graphics.driverSize = got;
-    }
-    close(fd);
-    return status;
-}
-
-// Splits off the next line of `text` (without its line feed).
-std::string_view NextLine(std::string_view& text) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    return line;
-}
-
-// Reads the next blank-separated decimal number of `line`; false if none.
-bool NextNumber(std::string_view& line, int& value) {
-    while (!line.empty() && line.front() == ' ')
-        line.remove_prefix(1);
-    const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-    if (error != std::errc{} || rest == line.data()) return false;
-    line.remove_prefix(static_cast<std::size_t>(rest - line.data()));
-    return true;
-}
-
-// True when the mode line "mode DRIVER MODE MAXX MAXY HIGHEST" describes `row`.
-bool ModeLineMatches(std::string_view line, const AdapterMode& row) {
-    int field[5];
-    for (int& f : field)
-        if (!NextNumber(line, f)) return false;
-    return line.empty() && field[0] == row.driver && field[1] == row.mode && field[2] == row.maxX &&
-           field[3] == row.maxY && field[4] == row.highestColour;
-}
-
-// True when the loaded image is a driver file of `row`'s family (the file
-// name's stem) that serves `row`'s mode with its size and colours. The format
-// is described in drivers/README.md.
-bool DriverServes(const AdapterMode& row) {
-    std::string_view text(Graphics.driverImage, static_cast<std::size_t>(Graphics.driverSize));
-    const std::string_view file = row.driverFile;
-    const std::string_view family = file.substr(0, file.find('.'));
-    if (NextLine(text) != "scatter display driver 1") return false;
-    std::string_view line = NextLine(text);
-    if (!line.starts_with("family ") || line.substr(7) != family) return false;
-    bool served = false;
-    for (line = NextLine(text); line != "end"; line = NextLine(text)) {
-        if (text.empty() && line.empty()) return false; // no end line
-        if (!line.starts_with("mode ")) return false;
-        served = served || ModeLineMatches(line.substr(5), row);
-    }
-    return served;
-}
 
 // The file `name` in `path`, or in DriverFolder when `path` is empty.
 std::string DriverPath(const char* path, const char* name) {
@@ -177,16 +79,10 @@ void SetDefaultPalette(const AdapterMode& row) {
 
 } // namespace
 
-int FindAdapter(std::string_view name) {
-    for (int i = 0; i < AdapterCount; ++i)
-        if (name == AdapterTable[i].name) return i;
-    return -1;
-}
-
 void GraphicsReset() {
     TheScreen = Screen{};
     Graphics.status = 0;
-    Graphics.driverSize = 0;
+    Graphics.driver.size = 0;
     PutPixelObserver = nullptr;
     ClearDeviceObserver = nullptr;
     DriverFolder.clear();
@@ -211,13 +107,13 @@ void DetectGraph(std::int16_t& driver, std::int16_t& mode) {
 }
 
 void InitGraph(std::int16_t& driver, std::int16_t& mode, const char* path) {
-    const AdapterMode* row = FindMode(driver, mode);
+    const AdapterMode* row = FindAdapterMode(driver, mode);
     if (row == nullptr) {
         Graphics.status = driver == grNotDetected ? grNotDetected : GraphNoSuchMode;
         return;
     }
-    Graphics.status = ReadDriverFile(DriverPath(path, row->driverFile));
-    if (Graphics.status == 0 && !DriverServes(*row)) Graphics.status = GraphBadDriverFile;
+    Graphics.status = ReadDriverFile(DriverPath(path, row->driverFile), Graphics.driver);
+    if (Graphics.status == 0 && !DriverServes(Graphics.driver, *row)) Graphics.status = GraphBadDriverFile;
     if (Graphics.status != 0) return;
     std::memset(Graphics.workArea, 0, sizeof Graphics.workArea);
 

@@ -4,8 +4,15 @@
 
 #include <cstdint>
 
-// DetectGraph's driver number when no supported adapter is found.
+// DetectGraph's driver number when no supported adapter is found, and the
+// status GraphResult reports then.
 inline constexpr std::int16_t grNotDetected = -2;
+// GraphResult's other failure statuses, all set by InitGraph.
+inline constexpr std::int16_t GraphNoDriverFile = -3; // no regular file of that name can be read
+inline constexpr std::int16_t GraphBadDriverFile =
+    -4; // too large, not read whole, or not the family's
+inline constexpr std::int16_t GraphNoSuchMode = -5; // the driver and mode numbers name no adapter
+inline constexpr std::int16_t GraphNoDisplay = -6;  // the back end could not open the screen
 
 // Identifies the display adapter: its driver number and the number of its
 // highest-resolution graphics mode; driver grNotDetected when there is none.

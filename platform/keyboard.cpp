@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/backend.h"
+#include "platform/internal.h"
 #include "platform/system.h"
 
 namespace {
@@ -40,9 +41,9 @@ void KeyboardReset() {
     Keyboard = KeyboardState{};
 }
 
-// Break checking is on for the whole run and the break flag needs no hook of
-// its own here: a back end reports Ctrl-Break through SignalBreak when it is
-// polled, which only the keyboard calls do.
+// Nothing to do: break checking is on for the whole run, and the break flag
+// needs no hook here, since a back end reports Ctrl-Break through SignalBreak
+// when it is polled, which only the keyboard calls do.
 void KeyboardStart() {}
 
 bool PushKey(std::uint8_t character, std::uint8_t scan) {

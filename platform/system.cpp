@@ -12,7 +12,7 @@
 
 #include "arith/fatal.h"
 #include "platform/backend.h"
-#include "platform/common.h"
+#include "platform/internal.h"
 
 // The first byte of the executable's image, placed by the linker.
 extern "C" const char __executable_start[];
@@ -50,10 +50,13 @@ void OpenStandardStreams() {
     }
 }
 
-// The standard streams made safe, and the command line, rebuilt as the text
-// after the program name; the back end hooks what it needs.
+// The standard streams made safe before anything opens a file or a
+// connection; then the back end's own start (its settings and signal
+// handlers, in the real display), and the command line, rebuilt as the text
+// after the program name.
 void PlatformStart(int argc, char** argv) {
     OpenStandardStreams();
+    BackendStart();
     TheCommandLine.clear();
     for (int i = 1; i < argc; ++i) {
         if (i > 1) TheCommandLine += ' ';

@@ -12,6 +12,7 @@
 #include "arith/generator.h"
 #include "arith/software.h"
 #include "tests/extended_testing.h"
+#include "tests/generator_testing.h"
 #include "tests/real6_testing.h"
 #include "viewer/formulas.h"
 
@@ -36,14 +37,6 @@ Extended Int(std::int32_t n) {
 }
 Real6 Int6(std::int32_t n) {
     return Real6FromInt32(n);
-}
-
-// The state whose next step is `target` (the step's multiplier is odd).
-std::uint32_t Predecessor(std::uint32_t target) {
-    std::uint32_t inverse = 134775813u;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - 134775813u * inverse;
-    return (target - 1u) * inverse;
 }
 
 // Values of the orbit's sizes: magnitudes 2^-20 .. 2^12.
@@ -239,13 +232,13 @@ TEST(BuildVariants, ClockExample) {
 TEST(BuildVariants, RandomValueOfOneOnlyInTheCoprocessorBuild) {
     // S = 2^31: r = 0.5 in the software build, exactly 1 in the coprocessor
     // build, which makes a parameter 50 and the start colour 16.
-    GeneratorSeed = Predecessor(0x80000000u);
+    GeneratorSeed = GeneratorPredecessor(0x80000000u);
     EXPECT_EQ(Hex(software_formulas::Parameter()), Hex(Real6Zero));
-    GeneratorSeed = Predecessor(0x80000000u);
+    GeneratorSeed = GeneratorPredecessor(0x80000000u);
     EXPECT_EQ(Hex(coprocessor_formulas::Parameter()), Hex(Int6(50)));
-    GeneratorSeed = Predecessor(0x80000000u);
+    GeneratorSeed = GeneratorPredecessor(0x80000000u);
     EXPECT_EQ(software_formulas::StartColour(), 12);
-    GeneratorSeed = Predecessor(0x80000000u);
+    GeneratorSeed = GeneratorPredecessor(0x80000000u);
     EXPECT_EQ(coprocessor_formulas::StartColour(), 16);
 }
 

@@ -9,6 +9,7 @@
 #include "arith/generator.h"
 #include "tests/extended_testing.h"
 #include "tests/fatal_catcher.h"
+#include "tests/generator_testing.h"
 #include "tests/real6_testing.h"
 
 namespace {
@@ -64,10 +65,10 @@ TEST(CoprocessorConversions, ToReal6RoundsHalvesAwayFromZero) {
     for (const auto& c : cases)
         EXPECT_EQ(Hex(ToReal6(c.x)), Hex(c.expected)) << c.what;
 
-    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x407E, 0x8000000000000000u)); }), 205) << "2^127";
-    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0xC07D, 0xFFFFFFFFFF800000u)); }), 205)
+    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x407E, 0x8000000000000000u)); }), OverflowError) << "2^127";
+    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0xC07D, 0xFFFFFFFFFF800000u)); }), OverflowError)
         << "rounds up to -2^127";
-    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x7FFF, 0x8000000000000000u)); }), 205) << "infinity";
+    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x7FFF, 0x8000000000000000u)); }), OverflowError) << "infinity";
 }
 
 TEST(CoprocessorConversions, OneThirdStored) {
@@ -87,8 +88,8 @@ TEST(CoprocessorHelpers, NearestInt32TiesToEven) {
         EXPECT_EQ(NearestInt32(c.v), c.expected) << Hex(c.v);
     // 2^31 - 0.5 is a tie that goes to 2^31, outside the range.
     const Real limit = Const(INT32_MAX) + Const(1) / Const(2);
-    EXPECT_EQ(FaultOf([&] { (void)NearestInt32(limit); }), 207);
-    EXPECT_EQ(FaultOf([&] { (void)NearestInt32(ToReal6(limit)); }), 207);
+    EXPECT_EQ(FaultOf([&] { (void)NearestInt32(limit); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)NearestInt32(ToReal6(limit)); }), InvalidOperationError);
     EXPECT_EQ(NearestInt32(R6(0x82, 0, 0, 0, 0, 0x20)), 2) << "Real6 2.5";
     EXPECT_EQ(NearestInt32(Const(INT32_MIN)), INT32_MIN);
 }
@@ -107,15 +108,7 @@ TEST(CoprocessorHelpers, AbsAndSquareRoot) {
     EXPECT_EQ(Hex(SquareRoot(Const(9))), Hex(Const(3)));
     EXPECT_EQ(Hex(SquareRoot(Const(0))), Hex(Const(0)));
     EXPECT_EQ(Hex(SquareRoot(Const(2))), "3FFFB504F333F9DE6484");
-    EXPECT_EQ(FaultOf([] { (void)SquareRoot(Const(-1)); }), 207);
-}
-
-// The state whose next step is `target`: S = (target - 1) / 134775813 mod 2^32.
-std::uint32_t Predecessor(std::uint32_t target) {
-    std::uint32_t inverse = 134775813u; // Newton's iteration for the inverse mod 2^32
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - 134775813u * inverse;
-    return (target - 1u) * inverse;
+    EXPECT_EQ(FaultOf([] { (void)SquareRoot(Const(-1)); }), InvalidOperationError);
 }
 
 TEST(CoprocessorHelpers, NextUnitRealIsTheSignedStateOver2To31) {
@@ -131,13 +124,13 @@ TEST(CoprocessorHelpers, NextUnitRealIsTheSignedStateOver2To31) {
         {0x52B075E2u, "3FFEA560EBC400000000"},
     };
     for (const auto& c : cases) {
-        GeneratorSeed = Predecessor(c.state);
+        GeneratorSeed = GeneratorPredecessor(c.state);
         EXPECT_EQ(Hex(NextUnitReal()), c.expected) << std::hex << c.state;
         EXPECT_EQ(GeneratorSeed, c.state);
     }
     GeneratorSeed = 0;
     EXPECT_EQ(Hex(NextUnitReal()), "3FE08000000000000000") << "from seed 0";
-    GeneratorSeed = Predecessor(0);
+    GeneratorSeed = GeneratorPredecessor(0);
     EXPECT_EQ(Hex(NextUnitReal()), "00000000000000000000");
 }
 

@@ -10,13 +10,25 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/common.h"
+#include "platform/driver_file.h"
 #include "platform/graphics.h"
 #include "tests/platform_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A parameter's name in the test's name.
+template <class Row>
+std::string NameOf(const testing::TestParamInfo<Row>& row) {
+    return row.param.name;
+}
+
+// The generated driver file `name` of the build folder.
+std::string Generated(const char* name) {
+    std::ifstream in(fs::path(SCATTER_DRIVER_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // Each test in a fresh temporary directory that is the current directory,
 // the driver files read from there with the empty path.
@@ -39,10 +51,6 @@ class DriverFileTest : public PlatformTest {
     static void Install(const char* name, const char* as) {
         fs::copy_file(fs::path(SCATTER_DRIVER_DIR) / name, as);
     }
-    static std::string Generated(const char* name) {
-        std::ifstream in(fs::path(SCATTER_DRIVER_DIR) / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static void Write(const char* name, const std::string& content) {
         std::ofstream(name, std::ios::binary) << content;
     }
@@ -62,16 +70,20 @@ class DriverFileTest : public PlatformTest {
     fs::path folder_;
 };
 
-TEST_F(DriverFileTest, GeneratedFilesServeTheirAdapters) {
-    for (const AdapterMode& row : AdapterTable) {
-        SetUp();
-        for (const char* file : {"CGA.BGI", "EGAVGA.BGI", "HERC.BGI", "PC3270.BGI"})
-            Install(file, file);
-        EXPECT_EQ(Enter(row.name), 0) << row.name;
-        EXPECT_EQ(GetMaxX(), row.maxX);
-        EXPECT_EQ(GetMaxY(), row.maxY);
-    }
+class GeneratedDriverTest : public DriverFileTest,
+                            public testing::WithParamInterface<AdapterMode> {};
+
+TEST_P(GeneratedDriverTest, ServesItsAdapter) {
+    const AdapterMode& row = GetParam();
+    for (const char* file : {"CGA.BGI", "EGAVGA.BGI", "HERC.BGI", "PC3270.BGI"})
+        Install(file, file);
+    EXPECT_EQ(Enter(row.name), 0) << row.name;
+    EXPECT_EQ(GetMaxX(), row.maxX);
+    EXPECT_EQ(GetMaxY(), row.maxY);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAdapter, GeneratedDriverTest, testing::ValuesIn(AdapterTable),
+                         NameOf<AdapterMode>);
 
 TEST_F(DriverFileTest, MissingFileFails) {
     Install("CGA.BGI", "CGA.BGI"); // another family's file does not help
@@ -84,50 +96,81 @@ TEST_F(DriverFileTest, ReadOnlyFileWorks) {
     EXPECT_EQ(Enter(), 0);
 }
 
-TEST_F(DriverFileTest, SizeLimitIs15360Bytes) {
+struct SizeCase {
+    long size;
+    std::int16_t status;
+};
+
+class DriverSizeTest : public DriverFileTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(DriverSizeTest, SizeLimitIs15360Bytes) {
     const std::string driver = Generated("EGAVGA.BGI");
-    Write("EGAVGA.BGI", driver + std::string(DriverFileLimit - driver.size(), '\0'));
-    EXPECT_EQ(Enter(), 0);
-    SetUp();
-    Write("EGAVGA.BGI", driver + std::string(DriverFileLimit + 1 - driver.size(), '\0'));
-    EXPECT_EQ(Enter(), GraphBadDriverFile);
+    const auto padding = static_cast<std::size_t>(GetParam().size) - driver.size();
+    Write("EGAVGA.BGI", driver + std::string(padding, '\0'));
+    EXPECT_EQ(Enter(), GetParam().status);
 }
 
-TEST_F(DriverFileTest, FileOfAnotherFamilyOrModeFails) {
-    const std::string egavga = Generated("EGAVGA.BGI");
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = egavga;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
-    const std::string cases[] = {
-        Generated("CGA.BGI"), // another family's driver
-        Generated("HERC.BGI"),
-        replaced("mode 9 2 639 479 15\n", ""),                  // does not serve the mode
-        replaced("mode 9 2 639 479 15", "mode 9 2 639 399 15"), // a different size
-        replaced("mode 9 2 639 479 15", "mode 9 2 639 479 1"),  // different colours
-        replaced("scatter display driver 1", "scatter display driver 2"),
-        replaced("end\n", ""), // never ends
-        "",
-        std::string(100, '\xff'),
-    };
-    for (const std::string& content : cases) {
-        SetUp();
-        Write("EGAVGA.BGI", content);
-        EXPECT_EQ(Enter(), GraphBadDriverFile) << content;
-    }
+INSTANTIATE_TEST_SUITE_P(AtAndAboveTheLimit, DriverSizeTest,
+                         testing::Values(SizeCase{DriverFileLimit, 0},
+                                         SizeCase{DriverFileLimit + 1, GraphBadDriverFile}));
+
+// A file that is not a driver of the family, or does not serve the mode.
+struct BadDriver {
+    const char* name;
+    std::string (*content)();
+};
+
+std::string EgavgaWith(const std::string& from, const std::string& to) {
+    std::string text = Generated("EGAVGA.BGI");
+    text.replace(text.find(from), from.size(), to);
+    return text;
 }
 
-TEST_F(DriverFileTest, FifoDirectoryOrDeviceFailsLikeAMissingFileAtOnce) {
-    ASSERT_EQ(mkfifo("EGAVGA.BGI", 0644), 0);
-    EXPECT_EQ(Enter(), GraphNoDriverFile);
-    SetUp();
-    fs::create_directory("EGAVGA.BGI");
-    EXPECT_EQ(Enter(), GraphNoDriverFile);
-    SetUp();
-    fs::create_symlink("/dev/zero", "EGAVGA.BGI");
+const BadDriver BadDrivers[] = {
+    {"AnotherFamilysDriver", [] { return Generated("CGA.BGI"); }},
+    {"AnotherFamilysDriverHerc", [] { return Generated("HERC.BGI"); }},
+    {"DoesNotServeTheMode", [] { return EgavgaWith("mode 9 2 639 479 15\n", ""); }},
+    {"ADifferentSize", [] { return EgavgaWith("mode 9 2 639 479 15", "mode 9 2 639 399 15"); }},
+    {"DifferentColours", [] { return EgavgaWith("mode 9 2 639 479 15", "mode 9 2 639 479 1"); }},
+    {"AnotherVersion",
+     [] { return EgavgaWith("scatter display driver 1", "scatter display driver 2"); }},
+    {"NeverEnds", [] { return EgavgaWith("end\n", ""); }},
+    {"Empty", [] { return std::string(); }},
+    {"NotText", [] { return std::string(100, '\xff'); }},
+};
+
+class BadDriverTest : public DriverFileTest, public testing::WithParamInterface<BadDriver> {};
+
+TEST_P(BadDriverTest, FileOfAnotherFamilyOrModeFails) {
+    const std::string content = GetParam().content();
+    Write("EGAVGA.BGI", content);
+    EXPECT_EQ(Enter(), GraphBadDriverFile) << content;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, BadDriverTest, testing::ValuesIn(BadDrivers),
+                         NameOf<BadDriver>);
+
+// What is not a regular file fails like a missing file, at once.
+struct NotAFile {
+    const char* name;
+    void (*make)();
+};
+
+const NotAFile NotFiles[] = {
+    {"Fifo", [] { ASSERT_EQ(mkfifo("EGAVGA.BGI", 0644), 0); }},
+    {"Directory", [] { fs::create_directory("EGAVGA.BGI"); }},
+    {"Device", [] { fs::create_symlink("/dev/zero", "EGAVGA.BGI"); }},
+};
+
+class NotAFileTest : public DriverFileTest, public testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileTest, FailsLikeAMissingFileAtOnce) {
+    GetParam().make();
     EXPECT_EQ(Enter(), GraphNoDriverFile);
 }
+
+INSTANTIATE_TEST_SUITE_P(FifoDirectoryOrDevice, NotAFileTest, testing::ValuesIn(NotFiles),
+                         NameOf<NotAFile>);
 
 TEST_F(DriverFileTest, NoAdapterFailsBeforeLookingForAFile) {
     Install("EGAVGA.BGI", "EGAVGA.BGI");

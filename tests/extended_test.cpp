@@ -168,13 +168,13 @@ TEST(Extended, ConversionsAndComparisons) {
 
 TEST(Extended, CheckedOperatorsReportEnabledExceptions) {
     const Extended kMinusOne = X(0xBFFF, 0x8000000000000000u);
-    EXPECT_EQ(FaultOf([&] { (void)(kOne / kPlusZero); }), 200);
-    EXPECT_EQ(FaultOf([&] { (void)(kPlusZero / kPlusZero); }), 207);
-    EXPECT_EQ(FaultOf([&] { (void)(kInfinity - kInfinity); }), 207);
-    EXPECT_EQ(FaultOf([&] { (void)(kPlusZero * kInfinity); }), 207);
-    EXPECT_EQ(FaultOf([&] { (void)(kLargest + kLargest); }), 205);
-    EXPECT_EQ(FaultOf([&] { (void)(kLargest * kTwo); }), 205);
-    EXPECT_EQ(FaultOf([&] { (void)(kLargest / X(0x3FFE, 0x8000000000000000u)); }), 205);
+    EXPECT_EQ(FaultOf([&] { (void)(kOne / kPlusZero); }), DivisionByZeroError);
+    EXPECT_EQ(FaultOf([&] { (void)(kPlusZero / kPlusZero); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)(kInfinity - kInfinity); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)(kPlusZero * kInfinity); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)(kLargest + kLargest); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { (void)(kLargest * kTwo); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { (void)(kLargest / X(0x3FFE, 0x8000000000000000u)); }), OverflowError);
     // Underflow, inexact and denormal operands pass silently.
     Extended r = kOne;
     EXPECT_EQ(FaultOf([&] { r = kSmallestSubnormal * X(0x3FFE, 0x8000000000000000u); }), 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arith/extended.h"
+#include "arith/fatal.h"
 
 // The value of sign-and-exponent word `se` and significand `s`.
 constexpr Extended X(std::uint16_t se, std::uint64_t s) {
@@ -22,6 +23,14 @@ inline std::string Hex(const Extended& v) {
     for (int i = 0; i < 16; ++i)
         text[static_cast<std::size_t>(19 - i)] = kDigits[(v.significand >> (4 * i)) & 15];
     return text;
+}
+
+// The fatal error that the checked operators give for `flags`, 0 for none.
+inline int FaultOfFlags(unsigned flags) {
+    if ((flags & ExtendedInvalid) != 0) return InvalidOperationError;
+    if ((flags & ExtendedDivideByZero) != 0) return DivisionByZeroError;
+    if ((flags & ExtendedOverflow) != 0) return OverflowError;
+    return 0;
 }
 
 inline std::string FlagsHex(unsigned flags) {

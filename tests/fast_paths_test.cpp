@@ -14,14 +14,6 @@
 
 namespace {
 
-// The fatal error that the checked operators give for `flags`, 0 for none.
-int FaultFor(unsigned flags) {
-    if ((flags & ExtendedInvalid) != 0) return 207;
-    if ((flags & ExtendedDivideByZero) != 0) return 200;
-    if ((flags & ExtendedOverflow) != 0) return 205;
-    return 0;
-}
-
 // `checked` (a checked operator, which may take a shortcut) against the raw
 // general operation `raw`: the same bits, or the same fatal error.
 template <typename Checked>
@@ -31,7 +23,7 @@ void ExpectAsGeneral(Extended (*raw)(Extended, Extended, unsigned&), Checked che
     const Extended expected = raw(a, b, flags);
     Extended result{};
     const int fault = FaultOf([&] { result = checked(a, b); });
-    ASSERT_EQ(fault, FaultFor(flags)) << Hex(a) << op << Hex(b);
+    ASSERT_EQ(fault, FaultOfFlags(flags)) << Hex(a) << op << Hex(b);
     if (fault == 0) {
         EXPECT_EQ(Hex(result), Hex(expected)) << Hex(a) << op << Hex(b);
     }
@@ -153,7 +145,7 @@ void ExpectNearestAsGeneral(Real6 v) {
     const std::int32_t expected = ExtendedToInt32(ToExtended(v), flags);
     std::int32_t n = 0;
     const int fault = FaultOf([&] { n = coprocessor::NearestInt32(v); });
-    ASSERT_EQ(fault, FaultFor(flags)) << Hex(v);
+    ASSERT_EQ(fault, FaultOfFlags(flags)) << Hex(v);
     if (fault == 0) {
         EXPECT_EQ(n, expected) << Hex(v);
     }

@@ -5,19 +5,10 @@
 
 #include "arith/generator.h"
 #include "arith/software.h"
+#include "tests/generator_testing.h"
 #include "tests/real6_testing.h"
 
 namespace {
-
-// The state whose next step gives `next`: the step run backwards with the
-// multiplier's inverse modulo 2^32 (found by Newton's iteration).
-std::uint32_t Predecessor(std::uint32_t next) {
-    const std::uint32_t a = 134775813u;
-    std::uint32_t inverse = a;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - a * inverse;
-    return (next - 1u) * inverse;
-}
 
 TEST(Generator, ClockSeedAndItsSequence) {
     SeedFromClock(13, 45, 30, 25);
@@ -53,7 +44,7 @@ TEST(Generator, UnitRealAtTheEndsOfTheState) {
         {0u, Real6Zero},
     };
     for (const auto& row : table) {
-        GeneratorSeed = Predecessor(row.s);
+        GeneratorSeed = GeneratorPredecessor(row.s);
         EXPECT_EQ(Hex(software::NextUnitReal()), Hex(row.r)) << row.s;
         EXPECT_EQ(GeneratorSeed, row.s);
     }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "arith/generator.h"
+#include "tests/generator_testing.h"
+#include "tests/real6_testing.h"
 
 Drawing Drawn;
 
@@ -50,16 +52,9 @@ Real6 Real6Of(double v) {
 }
 
 double DoubleOf(Real6 v) {
-    if (Real6Exponent(v) == 0) return 0;
-    const double magnitude =
-        std::ldexp(static_cast<double>(Real6Significand(v)), Real6Exponent(v) - 168);
-    return Real6Negative(v) ? -magnitude : magnitude;
+    return ToDouble(v);
 }
 
 void SeedBefore(std::uint32_t s) {
-    // The inverse of the multiplier modulo 2^32 by Newton's iteration.
-    std::uint32_t inverse = 134775813u;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - 134775813u * inverse;
-    GeneratorSeed = (s - 1u) * inverse;
+    GeneratorSeed = GeneratorPredecessor(s);
 }

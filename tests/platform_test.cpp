@@ -11,7 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/png.h"
-#include "platform/settings.h"
+#include "platform/setting_forms.h"
 #include "tests/platform_support.h"
 
 extern "C" const char __executable_start[];
@@ -85,84 +85,100 @@ TEST_F(KeyboardTest, TextModeClosesTheGraphicsScreen) {
     EXPECT_FALSE(MemoryGraphicsOpen());
 }
 
-class ExitTest : public PlatformTest {};
-
 std::string Order;
 
-TEST_F(ExitTest, ExitProceduresRunInReverseOnEveryWayOut) {
-    struct Way {
-        const char* name;
-        void (*end)();
-        int code;
-        const char* message;
-    };
-    const Way ways[] = {
-        {"halt", [] { Halt(0); }, 0, ""},
-        {"break",
-         [] {
-             SignalBreak();
-             ReadKey();
-         },
-         255, "^C\n"},
-        {"fatal", [] { RunError(205, __executable_start + 0x1A2B); }, 205,
-         "Runtime error 205 at 0000:1A2B.\n"},
-        {"graphics", [] { PutPixel(0, 0, 1); }, 1,
-         "BGI Error: Graphics not initialized (use InitGraph)\n"},
-    };
-    for (const Way& way : ways) {
-        SetUp();
-        Order.clear();
-        AddExitProc([] { Order += '1'; });
-        AddExitProc([] { Order += '2'; });
-        // A procedure that ends the program itself: the others still run,
-        // each once, and none runs again at a later exit.
-        AddExitProc([] {
-            Order += '3';
-            Halt(9);
-        });
-        EXPECT_EQ(ExitCodeOf(way.end), 9) << way.name;
-        EXPECT_EQ(Order, "321") << way.name;
-        EXPECT_EQ(ExitCodeOf([] { Halt(4); }), 4);
-        EXPECT_EQ(Order, "321") << way.name;
+// Every way the program ends: Halt, Ctrl-Break, a fatal error, drawing
+// outside graphics mode.
+struct ExitWay {
+    const char* name;
+    void (*end)();
+    int code;
+    const char* message;
+};
 
-        SetUp();
-        Order.clear();
-        AddExitProc([] { Order += 'a'; });
-        AddExitProc([] { Order += 'b'; });
-        EXPECT_EQ(ExitCodeOf(way.end), way.code) << way.name;
-        EXPECT_EQ(Order, "ba") << way.name;
-        EXPECT_EQ(MemoryOutput(), way.message) << way.name;
-    }
+const ExitWay ExitWays[] = {
+    {"halt", [] { Halt(0); }, 0, ""},
+    {"break",
+     [] {
+         SignalBreak();
+         ReadKey();
+     },
+     255, "^C\n"},
+    {"fatal", [] { RunError(205, __executable_start + 0x1A2B); }, 205,
+     "Runtime error 205 at 0000:1A2B.\n"},
+    {"graphics", [] { PutPixel(0, 0, 1); }, 1,
+     "BGI Error: Graphics not initialized (use InitGraph)\n"},
+};
+
+class ExitWayTest : public PlatformTest, public testing::WithParamInterface<ExitWay> {};
+
+std::string ExitWayName(const testing::TestParamInfo<ExitWay>& info) {
+    return info.param.name;
 }
 
-TEST_F(ExitTest, FatalErrorMessageNamesNumberAndPlace) {
-    struct Case {
-        std::uint8_t number;
-        std::uintptr_t offset;
-        const char* message;
-    };
-    const Case cases[] = {
-        {207, 0x0, "Runtime error 207 at 0000:0000.\n"},
-        {200, 0x2BCDEF, "Runtime error 200 at 002B:CDEF.\n"},
-        {5, 0xFFFF, "Runtime error 005 at 0000:FFFF.\n"},
-        {255, 0x10000, "Runtime error 255 at 0001:0000.\n"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        const void* place = __executable_start + c.offset;
-        EXPECT_EQ(ExitCodeOf([place, &c] { RunError(c.number, place); }), c.number);
-        EXPECT_EQ(MemoryOutput(), c.message);
-    }
+TEST_P(ExitWayTest, ExitProceduresRunInReverse) {
+    const ExitWay& way = GetParam();
+    Order.clear();
+    AddExitProc([] { Order += 'a'; });
+    AddExitProc([] { Order += 'b'; });
+    EXPECT_EQ(ExitCodeOf(way.end), way.code);
+    EXPECT_EQ(Order, "ba");
+    EXPECT_EQ(MemoryOutput(), way.message);
 }
 
-TEST_F(ExitTest, DrawingOutsideGraphicsModeEndsWithCodeOne) {
-    for (void (*draw)() : {+[] { PutPixel(1, 1, 9); }, +[] { ClearDevice(); }}) {
-        SetUp();
-        EXPECT_EQ(ExitCodeOf(draw), 1);
-        EXPECT_EQ(MemoryOutput(), "BGI Error: Graphics not initialized (use InitGraph)\n");
-        EXPECT_TRUE(Drawn.open.empty() && Drawn.pictures.empty());
-    }
+// A procedure that ends the program itself: the others still run, each once,
+// and none runs again at a later exit.
+TEST_P(ExitWayTest, AnExitProcedureThatEndsTheProgramLetsTheOthersRunOnce) {
+    const ExitWay& way = GetParam();
+    Order.clear();
+    AddExitProc([] { Order += '1'; });
+    AddExitProc([] { Order += '2'; });
+    AddExitProc([] {
+        Order += '3';
+        Halt(9);
+    });
+    EXPECT_EQ(ExitCodeOf(way.end), 9);
+    EXPECT_EQ(Order, "321");
+    EXPECT_EQ(ExitCodeOf([] { Halt(4); }), 4);
+    EXPECT_EQ(Order, "321");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitWayTest, testing::ValuesIn(ExitWays), ExitWayName);
+
+struct FatalCase {
+    std::uint8_t number;
+    std::uintptr_t offset;
+    const char* message;
+};
+
+class FatalErrorTest : public PlatformTest, public testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalErrorTest, MessageNamesNumberAndPlace) {
+    const FatalCase& c = GetParam();
+    const void* place = __executable_start + c.offset;
+    EXPECT_EQ(ExitCodeOf([place, &c] { RunError(c.number, place); }), c.number);
+    EXPECT_EQ(MemoryOutput(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FatalErrorTest,
+                         testing::Values(FatalCase{207, 0x0, "Runtime error 207 at 0000:0000.\n"},
+                                         FatalCase{200, 0x2BCDEF,
+                                                   "Runtime error 200 at 002B:CDEF.\n"},
+                                         FatalCase{5, 0xFFFF, "Runtime error 005 at 0000:FFFF.\n"},
+                                         FatalCase{255, 0x10000,
+                                                   "Runtime error 255 at 0001:0000.\n"}));
+
+class DrawingOutsideGraphicsTest : public PlatformTest,
+                                   public testing::WithParamInterface<void (*)()> {};
+
+TEST_P(DrawingOutsideGraphicsTest, EndsWithCodeOne) {
+    EXPECT_EQ(ExitCodeOf(GetParam()), 1);
+    EXPECT_EQ(MemoryOutput(), "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_TRUE(Drawn.open.empty() && Drawn.pictures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PutPixelAndClearDevice, DrawingOutsideGraphicsTest,
+                         testing::Values(+[] { PutPixel(1, 1, 9); }, +[] { ClearDevice(); }));
 
 TEST(SettingsTest, TimeOfDayIsTwoDigitFields) {
     const auto clock = ParseTimeOfDay("13:45:30.25");

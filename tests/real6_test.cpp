@@ -131,8 +131,8 @@ TEST(Real6Operations, LimitsOfMultiplyAndDivide) {
     const Real6 half = R6(0x80, 0, 0, 0, 0, 0);
     const Real6 two = Real6FromInt32(2);
     // E(a) + E(b) >= 384 overflows even where the product would still fit.
-    EXPECT_EQ(FaultOf([&] { Real6Mul(MakeReal6(false, 192, 0), MakeReal6(false, 192, 0)); }), 205);
-    EXPECT_EQ(FaultOf([&] { Real6Mul(Largest, Largest); }), 205);
+    EXPECT_EQ(FaultOf([&] { Real6Mul(MakeReal6(false, 192, 0), MakeReal6(false, 192, 0)); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { Real6Mul(Largest, Largest); }), OverflowError);
     EXPECT_EQ(Hex(Real6Mul(MakeReal6(false, 191, 0), MakeReal6(true, 192, 0))),
               Hex(MakeReal6(true, 254, 0)));
     EXPECT_EQ(Hex(Real6Mul(Largest, half)), Hex(MakeReal6(false, 254, ~std::uint64_t{0})));
@@ -143,19 +143,19 @@ TEST(Real6Operations, LimitsOfMultiplyAndDivide) {
     EXPECT_EQ(Hex(Real6Mul(Smallest, One)), Hex(Smallest));
     EXPECT_EQ(Hex(Real6Mul(Largest, Smallest)), Hex(MakeReal6(false, 127, ~std::uint64_t{0})));
 
-    EXPECT_EQ(FaultOf([&] { Real6Div(One, Real6Zero); }), 200);
-    EXPECT_EQ(FaultOf([&] { Real6Div(Real6Zero, Real6Zero); }), 200);
-    EXPECT_EQ(FaultOf([&] { Real6Div(Largest, half); }), 205);
-    EXPECT_EQ(FaultOf([&] { Real6Div(Largest, Smallest); }), 205);
-    EXPECT_EQ(FaultOf([&] { Real6Div(MakeReal6(false, 200, 0), MakeReal6(false, 72, 0)); }), 205);
+    EXPECT_EQ(FaultOf([&] { Real6Div(One, Real6Zero); }), DivisionByZeroError);
+    EXPECT_EQ(FaultOf([&] { Real6Div(Real6Zero, Real6Zero); }), DivisionByZeroError);
+    EXPECT_EQ(FaultOf([&] { Real6Div(Largest, half); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { Real6Div(Largest, Smallest); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { Real6Div(MakeReal6(false, 200, 0), MakeReal6(false, 72, 0)); }), OverflowError);
     EXPECT_EQ(Hex(Real6Div(Largest, two)), Hex(MakeReal6(false, 254, ~std::uint64_t{0})));
     EXPECT_EQ(Hex(Real6Div(Smallest, two)), Hex(Real6Zero));
     EXPECT_EQ(Hex(Real6Div(MakeReal6(false, 1, 0), MakeReal6(false, 129, 1))), Hex(Real6Zero));
     EXPECT_EQ(Hex(Real6Div(Smallest, One)), Hex(Smallest));
     EXPECT_EQ(Hex(Real6Div(MakeReal6(false, 1, 0), Largest)), Hex(Real6Zero));
 
-    EXPECT_EQ(FaultOf([&] { Real6Add(Largest, Largest); }), 205);
-    EXPECT_EQ(FaultOf([&] { Real6Sub(Largest, Real6Sub(Real6Zero, Largest)); }), 205);
+    EXPECT_EQ(FaultOf([&] { Real6Add(Largest, Largest); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { Real6Sub(Largest, Real6Sub(Real6Zero, Largest)); }), OverflowError);
     EXPECT_EQ(Hex(Real6Sub(MakeReal6(false, 1, 1), Smallest)), Hex(Real6Zero));
 }
 
@@ -216,7 +216,7 @@ Outcome Truncated(bool negative, U128 n, int p) {
     if (n == 0) return {0, Real6Zero};
     const int bits = BitLength(n);
     const int exponent = bits + p + 128;
-    if (exponent >= 256) return {205, {}};
+    if (exponent >= 256) return {OverflowError, {}};
     if (exponent <= 0) return {0, Real6Zero};
     const U128 m = bits >= 40 ? n >> (bits - 40) : n << (40 - bits);
     return {0, MakeReal6(negative, static_cast<unsigned>(exponent), static_cast<std::uint64_t>(m))};
@@ -245,14 +245,14 @@ Outcome ReferenceSub(Real6 a, Real6 b) {
 Outcome ReferenceMul(Real6 a, Real6 b) {
     const Real6Fields fa = Real6FieldsOf(a), fb = Real6FieldsOf(b);
     if (fa.exponent == 0 || fb.exponent == 0) return {0, Real6Zero};
-    if (fa.exponent + fb.exponent >= 384) return {205, {}};
+    if (fa.exponent + fb.exponent >= 384) return {OverflowError, {}};
     return Truncated(fa.negative != fb.negative, U128{fa.significand} * fb.significand,
                      fa.exponent + fb.exponent - 336);
 }
 
 Outcome ReferenceDiv(Real6 a, Real6 b) {
     const Real6Fields fa = Real6FieldsOf(a), fb = Real6FieldsOf(b);
-    if (fb.exponent == 0) return {200, {}};
+    if (fb.exponent == 0) return {DivisionByZeroError, {}};
     if (fa.exponent == 0) return {0, Real6Zero};
     // 80 extra bits: the truncated quotient keeps more than 40 of them, so
     // truncating it again is truncating the exact quotient.

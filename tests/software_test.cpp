@@ -65,7 +65,7 @@ TEST(SoftwareSquareRoot, ExactSquaresHaveExactRoots) {
 TEST(SoftwareSquareRoot, NegativeIsFatal207) {
     for (const Real6 v : {Real6FromInt32(-1), Real6FromInt32(-100), R6(0x01, 0, 0, 0, 0, 0x80),
                           R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF)})
-        EXPECT_EQ(FaultOf([&] { software::SquareRoot(v); }), 207) << Hex(v);
+        EXPECT_EQ(FaultOf([&] { software::SquareRoot(v); }), InvalidOperationError) << Hex(v);
 }
 
 // The iteration step by step with the public operations: halving by
@@ -182,7 +182,7 @@ TEST(SoftwareNearestInt32, HalvesGoAwayFromZero) {
     for (const Real6 v :
          {justBelowLimit, Real6Sub(Real6Zero, justBelowLimit), Real6FromInt32(INT32_MIN),
           R6(0xA0, 0, 0, 0, 0, 0), R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)})
-        EXPECT_EQ(FaultOf([&] { software::NearestInt32(v); }), 207) << Hex(v);
+        EXPECT_EQ(FaultOf([&] { software::NearestInt32(v); }), InvalidOperationError) << Hex(v);
 }
 
 TEST(SoftwareNearestInt32, RandomValuesMatchExactRounding) {
@@ -193,7 +193,7 @@ TEST(SoftwareNearestInt32, RandomValuesMatchExactRounding) {
         const double whole = std::floor(x);
         const double q = whole + (x - whole >= 0.5 ? 1 : 0);
         if (q >= 0x1p31) {
-            ASSERT_EQ(FaultOf([&] { software::NearestInt32(v); }), 207) << Hex(v);
+            ASSERT_EQ(FaultOf([&] { software::NearestInt32(v); }), InvalidOperationError) << Hex(v);
             continue;
         }
         const auto expected = static_cast<std::int32_t>(ToDouble(v) < 0 ? -q : q);

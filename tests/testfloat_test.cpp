@@ -51,14 +51,6 @@ unsigned ParseHex(const std::string& text) {
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 16));
 }
 
-// The fatal error the control word 0x0372 makes of these flags.
-int FaultFor(unsigned flags) {
-    if ((flags & ExtendedInvalid) != 0) return 207;
-    if ((flags & ExtendedDivideByZero) != 0) return 200;
-    if ((flags & ExtendedOverflow) != 0) return 205;
-    return 0;
-}
-
 // Counts mismatches of one file and reports the first few of them.
 struct Mismatches {
     std::string file;
@@ -101,7 +93,7 @@ TEST(TestFloatVectors, AddSubMulDiv) {
                 bad.Report(line, Hex(r) + " " + FlagsHex(flags));
             Extended checked = X(0, 0);
             const int fault = FaultOf([&] { checked = file.checked(a, b); });
-            const int expectedFault = FaultFor(expectedFlags);
+            const int expectedFault = FaultOfFlags(expectedFlags);
             if (fault != expectedFault || (fault == 0 && !(checked == expected)))
                 bad.Report(line, "checked: fault " + std::to_string(fault) + " " + Hex(checked));
         }
@@ -125,7 +117,7 @@ void CheckOneOperandFile(const char* name, Extended (*raw)(Extended, unsigned&),
             bad.Report(line, Hex(r) + " " + FlagsHex(flags));
         Extended c = X(0, 0);
         const int fault = FaultOf([&] { c = checked(a); });
-        const int expectedFault = everythingMasked ? 0 : FaultFor(expectedFlags);
+        const int expectedFault = everythingMasked ? 0 : FaultOfFlags(expectedFlags);
         if (fault != expectedFault || (fault == 0 && !(c == expected)))
             bad.Report(line, "checked: fault " + std::to_string(fault) + " " + Hex(c));
     }
@@ -157,7 +149,7 @@ TEST(TestFloatVectors, ToInt32) {
                 bad.Report(line, std::to_string(r) + " " + FlagsHex(flags));
             std::int32_t checked = 0;
             const int fault = FaultOf([&] { checked = coprocessor::NearestInt32(a); });
-            if (fault != FaultFor(expectedFlags) || (fault == 0 && checked != expected))
+            if (fault != FaultOfFlags(expectedFlags) || (fault == 0 && checked != expected))
                 bad.Report(line, "checked: fault " + std::to_string(fault) + " " +
                                      std::to_string(checked));
         }

@@ -12,7 +12,7 @@
 #include "platform/backend.h"
 #include "platform/memory/memory.h"
 #include "platform/png.h"
-#include "platform/settings.h"
+#include "platform/setting_forms.h"
 #include "viewer/viewer.h"
 
 namespace {

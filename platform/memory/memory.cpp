@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/internal.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ void MemorySetClearHook(ClearDeviceObserverFn hook) {
 }
 
 // --- the back end ---
+
+// Nothing to read or hook: everything is set through the functions above.
+void BackendStart() {}
 
 int BackendDetectAdapter() {
     return Memory.adapter;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/common.h"
+#include "platform/internal.h"
 #include "platform/system.h"
 
 // Thrown by the back end's process end, after the exit procedures have run.
@@ -46,6 +46,6 @@ const std::string& MemoryOutput();
 // text mode).
 bool MemoryGraphicsOpen();
 
-// Observers of the drawing calls (see platform/common.h); null to remove.
+// Observers of the drawing calls (see platform/internal.h); null to remove.
 void MemorySetPixelHook(PutPixelObserverFn hook);
 void MemorySetClearHook(ClearDeviceObserverFn hook);

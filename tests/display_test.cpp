@@ -2,8 +2,8 @@
 // screen lands in a window.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/scaling.h"
-#include "platform/sdl/settings.h"
+#include "platform/display_settings.h"
+#include "platform/scaling.h"
 
 namespace {
 

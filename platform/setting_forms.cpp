@@ -1,10 +1,10 @@
-#include "platform/settings.h"
+#include "platform/setting_forms.h"
 
 #include <sys/time.h>
 
 #include <ctime>
 
-#include "platform/backend.h"
+#include "platform/adapters.h"
 
 namespace {
 

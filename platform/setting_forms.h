@@ -1,5 +1,5 @@
-// Settings shared by the back ends: the forms in which a time of day and an
-// adapter are written, and the host's clock.
+// The written forms of the settings shared by the back ends and the renderers
+// (a time of day, an adapter), and the host's clock.
 #pragma once
 
 #include <optional>

@@ -1,9 +1,8 @@
-#include "platform/sdl/settings.h"
+#include "platform/display_settings.h"
 
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/settings.h"
+#include "platform/setting_forms.h"
 
 namespace {
 

@@ -24,16 +24,6 @@ extern ClearDeviceObserverFn ClearDeviceObserver;
 // path; empty means the current directory.
 extern std::string DriverFolder;
 
-// The largest driver file InitGraph accepts, in bytes.
-inline constexpr long DriverFileLimit = 15360;
-
-// GraphResult's failure statuses besides grNotDetected (-2).
-inline constexpr std::int16_t GraphNoDriverFile = -3; // no regular file of that name can be read
-inline constexpr std::int16_t GraphBadDriverFile =
-    -4; // too large, not read whole, or not the family's
-inline constexpr std::int16_t GraphNoSuchMode = -5; // the driver and mode numbers name no adapter
-inline constexpr std::int16_t GraphNoDisplay = -6;  // the back end could not open the screen
-
 // The parts of PlatformReset kept by the keyboard and graphics sources.
 void KeyboardReset();
 void GraphicsReset();

@@ -1,4 +1,4 @@
-#include "platform/sdl/scaling.h"
+#include "platform/scaling.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "platform/adapters.h"
 #include "platform/system.h"
 
 inline constexpr std::uint32_t DefaultPace = 5000;
