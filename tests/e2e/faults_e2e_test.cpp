@@ -3,9 +3,11 @@
 // gone, Print Screen from many instances at once, into folders with planted
 // links, and into folders where nothing can be written.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -349,6 +351,20 @@ struct SmallMount {
     }
 };
 
+// True when user and group 65534 may run `program` in `folder` (a build
+// under a private home folder, say, is out of its reach).
+bool NobodyCanStart(const std::string& program, const std::string& folder) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        _exit(access(program.c_str(), X_OK) == 0 && access(folder.c_str(), R_OK | X_OK) == 0 ? 0
+                                                                                           : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 enum class Unwritable { FolderGone, PermissionDenied, ReadOnly, Full };
 
 struct UnwritableCase {
@@ -382,6 +398,8 @@ TEST_P(SaveFails, SaysWhyAndGoesOn) {
         fs::permissions(session.folder.Path(), fs::perms(0755));
         fs::permissions(work, fs::perms(0555));
         launch.asNobody = true; // root writes anywhere
+        if (geteuid() == 0 && !NobodyCanStart(SCATTER_PROGRAM, work.string()))
+            GTEST_SKIP() << "user 65534 cannot start " << SCATTER_PROGRAM;
     }
     if (c.kind == Unwritable::ReadOnly) {
         ASSERT_EQ(mount(nullptr, work.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
