@@ -29,6 +29,12 @@ int WatchdogPipe[2] = {-1, -1};
 std::atomic<int> ExitCode{-1};        // the code BackendExit is ending with
 std::atomic<bool> TextWritten{false}; // the main thread began writing its last words
 
+// The exit code after SIGTERM or SIGHUP: 128 + the signal, as a shell
+// reports a process killed by it. The main thread and the watchdog both use it.
+int EndingCode(int number) {
+    return 128 + number;
+}
+
 // Async-signal-safe: a byte into the pipe, errno kept.
 void WakeWatchdog() {
     const int saved = errno;
@@ -54,7 +60,7 @@ void* Watchdog(void*) {
     while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
     }
     if (const int code = ExitCode.load(); code >= 0) _exit(code); // the way out hangs
-    if (const int number = EndingSignal) _exit(128 + number);
+    if (const int number = EndingSignal) _exit(EndingCode(number));
     // SIGINT not acted on: what Ctrl-Break writes, unless the main thread
     // got that far.
     if (!TextWritten.exchange(true)) {
@@ -102,7 +108,7 @@ void InstallSignalHandlers() {
 // SIGINT is Ctrl-Break; SIGTERM and SIGHUP end the program as a shell would
 // report a process killed by them, after the exit procedures.
 void HandleSignals() {
-    if (EndingSignal) Halt(128 + EndingSignal);
+    if (EndingSignal) Halt(EndingCode(EndingSignal));
     if (InterruptPending) {
         InterruptPending = 0;
         SignalBreak();
