@@ -3,35 +3,47 @@
 #   ./go test          build with warnings as errors and run every test
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
+#   ./go package       build the Debian package scatter_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libx11-dev xvfb xauth xdotool x11-utils x11-xkb-utils openbox)
+# What building and running the programs needs.
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
+# What building the package needs besides: the manual pages' converter and
+# dpkg-shlibdeps (with file, which CPack runs on every installed file).
+package_packages=(go-md2man dpkg-dev file)
+# What the tests need besides: the test and benchmark libraries, a virtual X
+# display with a window manager and a keyboard typist, and the package
+# checkers.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+               xvfb xauth xdotool x11-utils x11-xkb-utils openbox
+               lintian desktop-file-utils appstream)
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
+    local missing=() p
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
-        install_missing
+        install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
         cmake --preset ci
         cmake --build --preset ci -j "$jobs"
         ctest --preset ci -j "$jobs"
         ;;
     run|run87)
-        install_missing
+        install_missing "${run_packages[@]}"
         cmake --preset default >/dev/null
         # Only what running needs: the programs, the renderers, the driver files.
         cmake --build --preset default -j "$jobs" \
@@ -42,8 +54,12 @@ case "${1:-}" in
         cd build
         exec "./$program" "$@"
         ;;
+    package)
+        install_missing "${run_packages[@]}" "${package_packages[@]}"
+        packaging/build-deb build-package
+        ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES]" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package" >&2
         exit 2
         ;;
 esac

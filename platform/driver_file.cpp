@@ -86,3 +86,15 @@ bool DriverServes(const DriverImage& image, const AdapterMode& row) {
     }
     return served;
 }
+
+std::string FolderBesideProgram(std::string_view relative) {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    const std::string_view self(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t slash = self.rfind('/');
+    // Not read, cut short, or not absolute: /proc/self/exe is not a folder.
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof path || slash == std::string_view::npos)
+        return std::string("/proc/self/exe/").append(relative);
+    std::string folder(self.substr(0, slash + 1));
+    return folder.append(relative);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/adapters.h"
 
@@ -24,3 +25,10 @@ std::int16_t ReadDriverFile(const std::string& path, DriverImage& image);
 // True when `image` is a driver file of `row`'s family (the file name's stem)
 // that serves `row`'s mode with its size and colours.
 bool DriverServes(const DriverImage& image, const AdapterMode& row);
+
+// The folder `relative` leads to from the folder of the running program's
+// executable (read from /proc/self/exe): where an installed program keeps its
+// driver files, whatever the prefix it was installed under. When the
+// executable's path cannot be read, a path that names no folder, so that
+// every driver file is then missing rather than looked for elsewhere.
+std::string FolderBesideProgram(std::string_view relative);

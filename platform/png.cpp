@@ -2,55 +2,81 @@
 
 #include <png.h>
 
-#include <cstring>
+#include <cstdio>
+#include <vector>
 
 #include "platform/backend.h"
 
 namespace {
 
-// An 8-bit palette image of `width` x `height` whose 16 entries, filled into
-// `colours`, are `palette` (0x00RRGGBB).
-png_image PaletteImage(int width, int height, const std::uint32_t (&palette)[16],
-                       png_byte (&colours)[16 * 3]) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 16;
-    for (int i = 0; i < 16; ++i) {
-        colours[3 * i] = static_cast<png_byte>(palette[i] >> 16);
-        colours[3 * i + 1] = static_cast<png_byte>(palette[i] >> 8);
-        colours[3 * i + 2] = static_cast<png_byte>(palette[i]);
+// Writes the image through `png` (already bound to its file); false when
+// libpng reports an error. `row` holds one scaled row.
+bool WriteRows(png_structp png, png_infop info, const std::uint8_t* indices, int width, int height,
+               int stride, const std::uint32_t (&palette)[16], int scale, png_byte* row) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    const auto scaled = [scale](int n) {
+        return static_cast<png_uint_32>(n) * static_cast<png_uint_32>(scale);
+    };
+    // Four bits a pixel hold the 16 palette indices; packing takes one byte
+    // a pixel from the rows.
+    png_set_IHDR(png, info, scaled(width), scaled(height), 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = {static_cast<png_byte>(palette[i] >> 16),
+                      static_cast<png_byte>(palette[i] >> 8), static_cast<png_byte>(palette[i])};
+    png_set_PLTE(png, info, colours, 16);
+    png_write_info(png, info);
+    png_set_packing(png);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* source = indices + static_cast<std::ptrdiff_t>(y) * stride;
+        png_byte* out = row;
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < scale; ++k)
+                *out++ = source[x] & 0x0F;
+        for (int k = 0; k < scale; ++k)
+            png_write_row(png, row);
     }
-    return image;
+    png_write_end(png, info);
+    return true;
+}
+
+// Writes the PNG into the open `file`; false when libpng reports an error.
+bool WritePngTo(std::FILE* file, const std::uint8_t* indices, int width, int height, int stride,
+                const std::uint32_t (&palette)[16], int scale) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(scale));
+    bool ok = false;
+    if (info != nullptr) {
+        png_init_io(png, file);
+        ok = WriteRows(png, info, indices, width, height, stride, palette, scale, row.data());
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
 }
 
 } // namespace
 
 bool WritePng(const char* path, const std::uint8_t* indices, int width, int height, int stride,
-              const std::uint32_t (&palette)[16]) {
-    png_byte colours[16 * 3];
-    png_image image = PaletteImage(width, height, palette, colours);
-    const int ok = png_image_write_to_file(&image, path, 0, indices, stride, colours);
-    png_image_free(&image);
-    return ok != 0;
+              const std::uint32_t (&palette)[16], int scale) {
+    if (width <= 0 || height <= 0 || scale < 1 || scale > PngScaleLimit) return false;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool ok = WritePngTo(file, indices, width, height, stride, palette, scale);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) std::remove(path);
+    return ok;
 }
 
-bool WriteScreenPng(const char* path) {
+bool WriteScreenPng(const char* path, int scale) {
     if (!TheScreen.graphics) return false;
     return WritePng(path, &TheScreen.pixels[0][0], TheScreen.adapter->maxX + 1,
-                    TheScreen.adapter->maxY + 1, ScreenMaxWidth, TheScreen.palette);
+                    TheScreen.adapter->maxY + 1, ScreenMaxWidth, TheScreen.palette, scale);
 }
 
 bool WriteScreenPng(std::FILE* file) {
     if (!TheScreen.graphics) return false;
-    png_byte colours[16 * 3];
-    png_image image = PaletteImage(TheScreen.adapter->maxX + 1, TheScreen.adapter->maxY + 1,
-                                   TheScreen.palette, colours);
-    const int ok =
-        png_image_write_to_stdio(&image, file, 0, &TheScreen.pixels[0][0], ScreenMaxWidth, colours);
-    png_image_free(&image);
-    return ok != 0;
+    return WritePngTo(file, &TheScreen.pixels[0][0], TheScreen.adapter->maxX + 1,
+                      TheScreen.adapter->maxY + 1, ScreenMaxWidth, TheScreen.palette, 1);
 }

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,11 +136,68 @@ TEST_F(RenderTest, PixelLinesAndPicturesFromAnotherDirectory) {
     }
 }
 
+// The picture file `name` as 0x00RRGGBB values, row by row; empty when it
+// cannot be read.
+struct Picture {
+    unsigned width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+Picture ReadPicture(const fs::path& name) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, name.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    Picture picture{image.width, image.height, {}};
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        picture.pixels.push_back(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 |
+                                 rgb[i + 2]);
+    return picture;
+}
+
+TEST_F(RenderTest, ScaledPictureIsTheSameWithEveryPixelABlock) {
+    const std::string common = "--clock 13:45:30.25 --adapter cga --passes 3 --pixels ";
+    const Outcome plain = Render(SCATTER_RENDER, common + "--png plain");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const Picture one = ReadPicture(folder_ / "plain1.png");
+    ASSERT_EQ(one.width, 640u);
+    ASSERT_EQ(one.height, 200u);
+    for (const unsigned k : {2u, 3u}) {
+        const std::string prefix = "scaled" + std::to_string(k) + "-";
+        const Outcome scaled =
+            Render(SCATTER_RENDER, common + "--scale " + std::to_string(k) + " --png " + prefix);
+        ASSERT_EQ(scaled.code, 0) << scaled.err;
+        EXPECT_EQ(scaled.out, plain.out) << "the pixels output does not depend on the scale";
+        const Picture big = ReadPicture(folder_ / (prefix + "1.png"));
+        ASSERT_EQ(big.width, k * one.width);
+        ASSERT_EQ(big.height, k * one.height);
+        std::size_t wrong = 0;
+        for (unsigned y = 0; y < big.height; ++y)
+            for (unsigned x = 0; x < big.width; ++x)
+                wrong += big.pixels[y * big.width + x] != one.pixels[y / k * one.width + x / k];
+        EXPECT_EQ(wrong, 0u) << "pixels of the x" << k << " picture not in their block's colour";
+    }
+    // The largest factor, read no further than its size.
+    const Outcome largest = Render(SCATTER87_RENDER, common + "--scale 16 --png big");
+    ASSERT_EQ(largest.code, 0) << largest.err;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder_ / "big1.png").c_str()));
+    EXPECT_EQ(image.width, 16u * 640u);
+    EXPECT_EQ(image.height, 16u * 200u);
+    png_image_free(&image);
+}
+
 TEST_F(RenderTest, BadOptionOrValueGivesUsageAndCodeTwo) {
-    const char* bad[] = {"--bogus",    "--passes 0",       "--passes 32768",
-                         "--passes x", "--pictures 0",     "--clock 24:00:00.00",
-                         "--clock",    "--adapter xga",    "--png ''",
-                         "5",          "--pixels --passes"};
+    const char* bad[] = {"--bogus",    "--passes 0",        "--passes 32768",
+                         "--passes x", "--pictures 0",      "--clock 24:00:00.00",
+                         "--clock",    "--adapter xga",     "--png ''",
+                         "5",          "--pixels --passes", "--pictures 2147483649",
+                         "--scale 0",  "--scale 17",        "--scale +2",
+                         "--scale"};
     for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
         for (const char* options : bad) {
             const Outcome run = Render(program, options);

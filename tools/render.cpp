@@ -1,15 +1,15 @@
 // The headless renderer: the viewer of one build on the memory back end, with
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
-#include <unistd.h>
-
 #include <charconv>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/driver_file.h"
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/setting_forms.h"
@@ -22,18 +22,20 @@ struct Options {
     bool clockGiven = false;
     int adapter = DefaultAdapter;
     std::int16_t passes = 12;
-    long pictures = 1;
+    std::int64_t pictures = 1;
+    int scale = 1;
     bool pixels = false;
     const char* pngPrefix = nullptr;
 };
 
 // The picture being drawn, as the drawing observers see it.
 struct PictureRecord {
-    long number = 0;
-    long points = 0;
+    std::int64_t number = 0;
+    std::int64_t points = 0;
     int startColour = 0;
     bool pixels = false;
     const char* pngPrefix = nullptr;
+    int scale = 1;
     bool pngFailed = false;
     std::string pngPath;
 } Picture;
@@ -43,7 +45,7 @@ struct PictureRecord {
 char OutBuffer[1 << 16];
 
 // A whole decimal number from `low` to `high`, or false.
-bool ParseCount(std::string_view text, long low, long high, long& value) {
+bool ParseCount(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
     const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc{} && rest == text.data() + text.size() && !text.starts_with('+') &&
            value >= low && value <= high;
@@ -58,7 +60,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
         if (i + 1 == argc) return false;
         const std::string_view value = argv[++i];
-        long number = 0;
+        std::int64_t number = 0;
         if (option == "--clock") {
             const auto clock = ParseTimeOfDay(value);
             if (!clock) return false;
@@ -72,8 +74,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!ParseCount(value, 1, 32767, number)) return false;
             options.passes = static_cast<std::int16_t>(number);
         } else if (option == "--pictures") {
-            if (!ParseCount(value, 1, 1L << 31, number)) return false;
+            if (!ParseCount(value, 1, std::int64_t{1} << 31, number)) return false;
             options.pictures = number;
+        } else if (option == "--scale") {
+            if (!ParseCount(value, 1, PngScaleLimit, number)) return false;
+            options.scale = static_cast<int>(number);
         } else if (option == "--png") {
             if (value.empty()) return false;
             options.pngPrefix = argv[i];
@@ -84,15 +89,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The folder of this executable, where the driver files lie beside it.
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    const std::string_view self(path, static_cast<std::size_t>(n));
-    const std::size_t slash = self.rfind('/');
-    return slash == std::string_view::npos ? std::string{} : std::string(self.substr(0, slash));
-}
+// Where the driver files are, from the renderer's own folder: beside it in
+// the build folder; the installed renderer is built with the path from its
+// installed folder to its data folder.
+#ifdef SCATTER_INSTALLED_DATA
+constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
+#else
+constexpr const char* DataFolder = ".";
+#endif
 
 void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
     if (Picture.points++ == 0) Picture.startColour = colour;
@@ -103,7 +107,7 @@ void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
 void SavePicture() {
     if (Picture.pngPrefix == nullptr) return;
     Picture.pngPath = Picture.pngPrefix + std::to_string(Picture.number) + ".png";
-    if (!WriteScreenPng(Picture.pngPath.c_str())) Picture.pngFailed = true;
+    if (!WriteScreenPng(Picture.pngPath.c_str(), Picture.scale)) Picture.pngFailed = true;
 }
 
 // The six bytes of a Real6, byte 0 first, as upper-case hexadecimal.
@@ -118,12 +122,13 @@ std::string Hex(const Real6& v) {
 int Render(const char* program, const Options& options) {
     StartViewer(options.passes);
     std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
-    for (long k = 1; k <= options.pictures; ++k) {
+    for (std::int64_t k = 1; k <= options.pictures; ++k) {
         Picture.number = k;
         Picture.points = 0;
         RunPicture();
-        std::printf("picture %ld A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%ld\n", k,
-                    Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
+        std::printf("picture %" PRId64 " A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%" PRId64
+                    "\n",
+                    k, Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
                     Hex(MeanSize).c_str(), Hex(Zoom).c_str(), Picture.startColour, Picture.points);
         if (Picture.pngFailed) {
             std::fprintf(stderr, "%s: cannot write %s\n", program, Picture.pngPath.c_str());
@@ -143,7 +148,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] "
-                     "[--pictures K] [--pixels] [--png PREFIX]\n",
+                     "[--pictures K] [--pixels] [--png PREFIX] [--scale K]\n",
                      program);
         return 2;
     }
@@ -152,9 +157,10 @@ int main(int argc, char** argv) {
     MemoryReset();
     MemorySetAdapter(options.adapter);
     MemorySetClock(options.clockGiven ? options.clock : HostTimeOfDay());
-    MemorySetDriverFolder(OwnFolder());
+    MemorySetDriverFolder(FolderBesideProgram(DataFolder));
     Picture.pixels = options.pixels;
     Picture.pngPrefix = options.pngPrefix;
+    Picture.scale = options.scale;
     MemorySetPixelHook(PrintPixel);
     MemorySetClearHook(SavePicture);
 

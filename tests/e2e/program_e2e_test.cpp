@@ -13,12 +13,6 @@
 namespace {
 
 const std::string Clock = SessionClock;
-const char* const NotInitialised = "BGI Error: Graphics not initialized (use InitGraph)";
-
-// True when `text` is `line` and a line end (CR LF or LF).
-bool IsOneLine(const std::string& text, const std::string& line) {
-    return text == line + "\n" || text == line + "\r\n";
-}
 
 // --- what the window shows ---
 

@@ -15,6 +15,14 @@
 
 using Seconds = std::chrono::duration<double>;
 
+// What the graphics library writes when graphics mode was not entered.
+inline const char* const NotInitialised = "BGI Error: Graphics not initialized (use InitGraph)";
+
+// True when `text` is `line` and a line end (CR LF or LF).
+inline bool IsOneLine(const std::string& text, const std::string& line) {
+    return text == line + "\n" || text == line + "\r\n";
+}
+
 // A folder of its own under the system's temporary folder, removed with
 // everything in it at the end.
 class TempFolder {

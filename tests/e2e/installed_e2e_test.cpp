@@ -1,0 +1,250 @@
+// The programs as installed: a tree made by `cmake --install` into a scratch
+// prefix, and the tree of the Debian package unpacked with dpkg-deb. Each is
+// used from empty folders, as a user starts an installed program: it finds
+// its driver files in its own data folder, and nowhere else.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "tests/e2e/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Clock = "13:45:30.25";
+const Seconds Patience(60); // generous: CI runs every test at once
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `command` through the shell; its exit code, and its output (both
+// streams) in `output`.
+int Shell(const std::string& command, std::string& output, const TempFolder& scratch) {
+    const std::string log = scratch.Path() + "/shell.log";
+    const int status = std::system((command + " >'" + log + "' 2>&1").c_str());
+    output = Slurp(log);
+    fs::remove(log);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The package that packaging/build-deb made for this build (the tests'
+// fixture); empty when there is none.
+fs::path Package() {
+    for (const auto& entry : fs::directory_iterator(SCATTER_PACKAGE_DIR))
+        if (entry.path().filename().string().starts_with("scatter_") &&
+            entry.path().extension() == ".deb")
+            return entry.path();
+    return {};
+}
+
+enum class Tree { Install, Package };
+
+void PrintTo(Tree tree, std::ostream* out) {
+    *out << (tree == Tree::Install ? "Install" : "Package");
+}
+
+// An installed tree of its own for each test, with its prefix.
+class Installed : public ::testing::TestWithParam<Tree> {
+  protected:
+    void SetUp() override {
+        std::string output;
+        if (GetParam() == Tree::Install) {
+            prefix_ = fs::path(root_.Path()) / "prefix";
+            ASSERT_EQ(Shell(std::string("'") + SCATTER_CMAKE + "' --install '" + SCATTER_BUILD_DIR +
+                                "' --prefix '" + prefix_.string() + "'",
+                            output, root_),
+                      0)
+                << output;
+        } else {
+            const fs::path package = Package();
+            ASSERT_FALSE(package.empty()) << "no package in " << SCATTER_PACKAGE_DIR;
+            ASSERT_EQ(Shell("dpkg-deb -x '" + package.string() + "' '" + root_.Path() + "/tree'",
+                            output, root_),
+                      0)
+                << output;
+            prefix_ = fs::path(root_.Path()) / "tree/usr";
+        }
+        programs_ = prefix_ / "games";
+        data_ = prefix_ / "share/games/scatter";
+    }
+
+    // Starts the installed `program` in an empty folder on `display`.
+    std::unique_ptr<Program> Start(const std::string& program, const VirtualDisplay& display,
+                                   const TempFolder& folder) {
+        Program::Environment changes{
+            {"DISPLAY", display.Name()},   {"WAYLAND_DISPLAY", std::nullopt},
+            {"SCATTER_CLOCK", Clock},      {"SCATTER_PACE", "2000"},
+            {"SCATTER_WINDOW", "640x480"}, {"SCATTER_ADAPTER", std::nullopt}};
+        return std::make_unique<Program>((programs_ / program).string(), std::vector<std::string>{},
+                                         changes, folder.Path());
+    }
+
+    TempFolder root_;
+    fs::path prefix_, programs_, data_;
+};
+
+// Started from an empty folder, each program shows the pictures its
+// build-folder renderer draws for the same clock, and q ends it with 0.
+TEST_P(Installed, ShowsPicturesFromAnEmptyFolderAndEndsWithZeroOnQ) {
+    for (const auto& [program, renderer] :
+         {std::pair{"scatter", SCATTER_RENDER}, std::pair{"scatter87", SCATTER87_RENDER}}) {
+        SCOPED_TRACE(program);
+        const Rendering rendering = Render(renderer, Clock, "vga", 12, 1);
+        ASSERT_EQ(rendering.pictures.size(), 1u);
+        VirtualDisplay display(640, 480);
+        TempFolder empty;
+        const auto started = Start(program, display, empty);
+        const unsigned long window = WaitForWindow(display, started->Pid(), Patience);
+        ASSERT_NE(window, 0u) << "no window; stdout: " << started->Output();
+        EXPECT_GE(WaitForPrefix(display, *started, window, rendering.maxX, rendering.maxY,
+                                rendering.pictures[0], 1001, Patience),
+                  1001);
+        Type(display, window, "key q");
+        EXPECT_EQ(started->Wait(Patience), 0);
+        EXPECT_EQ(started->Output(), "");
+        // Nothing but the test's own captures of its output.
+        EXPECT_EQ(empty.Files(), (std::vector<std::string>{".stderr", ".stdout"}));
+    }
+}
+
+// The driver file missing from the data folder, or there but not a driver
+// file: the graphics message and 1, even with a good one in the current folder.
+TEST_P(Installed, WithoutItsDriverFileGivesTheMessageAndOne) {
+    const fs::path driver = data_ / "EGAVGA.BGI";
+    ASSERT_TRUE(fs::is_regular_file(driver));
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "not a driver file" : "missing");
+        fs::remove(driver);
+        if (replaced) std::ofstream(driver) << "not a driver file\n";
+        VirtualDisplay display(640, 480);
+        TempFolder folder;
+        CopyDriverFiles(folder.Path());
+        const auto started = Start("scatter", display, folder);
+        EXPECT_EQ(started->Wait(Patience), 1);
+        EXPECT_TRUE(IsOneLine(started->Output(), NotInitialised)) << started->Output();
+    }
+}
+
+// The installed renderers draw, from an empty folder, every pixel the
+// build folder's draw; without their driver file they give the message and 1.
+TEST_P(Installed, RenderersDrawWhatTheBuildFolderOnesDraw) {
+    const std::string options = " --clock 21:12:07.50 --passes 3 --pictures 2 --pixels";
+    for (const auto& [name, built] : {std::pair{"scatter-render", SCATTER_RENDER},
+                                      std::pair{"scatter87-render", SCATTER87_RENDER}}) {
+        SCOPED_TRACE(name);
+        TempFolder empty;
+        std::string installed, reference;
+        ASSERT_EQ(
+            Shell("cd '" + empty.Path() + "' && '" + (programs_ / name).string() + "'" + options,
+                  installed, empty),
+            0)
+            << installed;
+        ASSERT_EQ(Shell(std::string("'") + built + "'" + options, reference, empty), 0);
+        EXPECT_GT(installed.size(), 6000u);
+        EXPECT_TRUE(installed == reference) << "the installed " << name << " drew other pixels";
+    }
+    fs::remove(data_ / "EGAVGA.BGI");
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    std::string output;
+    EXPECT_EQ(Shell("cd '" + folder.Path() + "' && '" + (programs_ / "scatter-render").string() +
+                        "' --clock 21:12:07.50",
+                    output, folder),
+              1);
+    EXPECT_NE(output.find(NotInitialised), std::string::npos) << output;
+}
+
+// The menu entries start the installed programs, and they and the AppStream
+// description pass their validators; the manual pages show the version.
+TEST_P(Installed, DesktopFilesValidateAndManualPagesShowTheVersion) {
+    TempFolder scratch;
+    std::string output;
+    for (const char* program : {"scatter", "scatter87"}) {
+        const fs::path entry = prefix_ / "share/applications" / (std::string(program) + ".desktop");
+        EXPECT_EQ(Shell("desktop-file-validate '" + entry.string() + "'", output, scratch), 0)
+            << output;
+        EXPECT_EQ(output, "");
+        // The package's entries name the program's path once installed.
+        const fs::path exec =
+            GetParam() == Tree::Install ? programs_ / program : fs::path("/usr/games") / program;
+        EXPECT_NE(Slurp(entry).find("\nExec=" + exec.string() + "\n"), std::string::npos)
+            << Slurp(entry);
+    }
+    const fs::path metainfo = prefix_ / "share/metainfo/" SCATTER_APPSTREAM_ID ".metainfo.xml";
+    EXPECT_EQ(Shell("appstreamcli validate --no-net '" + metainfo.string() + "'", output, scratch),
+              0)
+        << output;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const auto icon =
+            ReadPng((prefix_ / "share/icons/hicolor" / folder / "apps/scatter.png").string());
+        ASSERT_TRUE(icon) << folder;
+        EXPECT_EQ(icon->width, size);
+        EXPECT_EQ(icon->height, size);
+    }
+    for (const char* page : {"scatter", "scatter87", "scatter-render", "scatter87-render"}) {
+        const fs::path path = prefix_ / "share/man/man6" / (std::string(page) + ".6.gz");
+        ASSERT_EQ(Shell("MANWIDTH=80 man --warnings -l '" + path.string() + "'", output, scratch),
+                  0)
+            << output;
+        EXPECT_NE(output.find("scatter " SCATTER_VERSION), std::string::npos) << page;
+        EXPECT_NE(output.find("EXIT STATUS"), std::string::npos) << page;
+        EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, Installed, ::testing::Values(Tree::Install, Tree::Package),
+                         [](const auto& test) {
+                             return test.param == Tree::Install ? "Install" : "Package";
+                         });
+
+// The program in the build folder still reads the current folder: from an
+// empty one it gives the graphics message and 1.
+TEST(BuildFolder, ProgramInAnEmptyFolderGivesTheMessageAndOne) {
+    VirtualDisplay display(640, 480);
+    TempFolder empty;
+    Program program(SCATTER_PROGRAM, {},
+                    {{"DISPLAY", display.Name()},
+                     {"WAYLAND_DISPLAY", std::nullopt},
+                     {"SCATTER_WINDOW", "640x480"}},
+                    empty.Path());
+    EXPECT_EQ(program.Wait(Patience), 1);
+    EXPECT_TRUE(IsOneLine(program.Output(), NotInitialised)) << program.Output();
+}
+
+// The package's own fields: its version is the project's, its dependencies
+// were found, and the man pages are compressed without a time stamp.
+TEST(Package, ControlFieldsAndCompressedManualPages) {
+    const fs::path package = Package();
+    ASSERT_FALSE(package.empty());
+    TempFolder scratch;
+    std::string output;
+    ASSERT_EQ(Shell("dpkg-deb -f '" + package.string() + "' Package Version Section Depends",
+                    output, scratch),
+              0);
+    EXPECT_NE(output.find("Package: scatter\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Version: " SCATTER_VERSION "-"), std::string::npos) << output;
+    EXPECT_NE(output.find("Section: games\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("libsdl2"), std::string::npos) << output;
+    EXPECT_EQ(package.filename().string().find("scatter_" SCATTER_VERSION "-"), 0u);
+    ASSERT_EQ(
+        Shell("dpkg-deb -x '" + package.string() + "' '" + scratch.Path() + "/tree' && cd '" +
+                  scratch.Path() +
+                  "/tree/usr/share' && file man/man6/scatter.6.gz doc/scatter/changelog.Debian.gz",
+              output, scratch),
+        0);
+    EXPECT_EQ(output.find("last modified"), std::string::npos) << output;
+    EXPECT_EQ(output.find("was \""), std::string::npos) << output;
+    EXPECT_NE(output.find("max compression"), std::string::npos) << output;
+}
+
+} // namespace
