@@ -8,16 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running the programs needs.
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev)
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libx11-dev)
 # What building the package needs besides: the manual pages' converter and
 # dpkg-shlibdeps (with file, which CPack runs on every installed file).
 package_packages=(go-md2man dpkg-dev file)
 # What the tests need besides: the test and benchmark libraries, a virtual X
-# display with a window manager and a keyboard typist, and the package
-# checkers.
+# display with a window manager and a keyboard typist, a headless Wayland
+# desktop with its screenshot and keyboard tools, and the package checkers.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
-               lintian desktop-file-utils appstream)
+               sway grim wtype lintian desktop-file-utils appstream)
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)

@@ -52,6 +52,24 @@ std::string ParsePaceSetting(std::string_view text, std::uint32_t& pace) {
     return {};
 }
 
+std::string ParseDisplaySetting(std::string_view text, int& display) {
+    const bool digits = !text.empty() && text.size() <= 3 &&
+                        text.find_first_not_of("0123456789") == std::string_view::npos &&
+                        (text.size() == 1 || text[0] != '0');
+    const int value = digits ? std::stoi(std::string(text)) : -1;
+    if (value < 0 || value > LargestDisplayIndex)
+        return "SCATTER_DISPLAY must be a display index from 0 to " +
+               std::to_string(LargestDisplayIndex) + ", not " + Quoted(text);
+    display = value;
+    return {};
+}
+
+std::string NoSuchDisplay(int display, int count) {
+    return "SCATTER_DISPLAY must be a display index from 0 to " + std::to_string(count - 1) +
+           " (there " + (count == 1 ? "is 1 display" : "are " + std::to_string(count) + " displays") +
+           "), not \"" + std::to_string(display) + "\"";
+}
+
 std::string ReadDisplaySettings(DisplaySettings& settings) {
     if (const char* window = std::getenv("SCATTER_WINDOW")) {
         std::string error = ParseWindowSetting(window, settings.windowWidth, settings.windowHeight);
@@ -78,6 +96,10 @@ std::string ReadDisplaySettings(DisplaySettings& settings) {
                    Quoted(clock);
         settings.clockFixed = true;
         settings.clock = *time;
+    }
+    if (const char* display = std::getenv("SCATTER_DISPLAY")) {
+        std::string error = ParseDisplaySetting(display, settings.display);
+        if (!error.empty()) return error;
     }
     return {};
 }

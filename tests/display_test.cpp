@@ -48,6 +48,26 @@ TEST(PaceSetting, AcceptsPointsPerSecondOrMax) {
     }
 }
 
+TEST(DisplaySetting, AcceptsADisplayIndex) {
+    for (const auto& [text, index] : {std::pair{"0", 0}, std::pair{"1", 1}, std::pair{"255", 255}}) {
+        int display = -1;
+        EXPECT_EQ(ParseDisplaySetting(text, display), "") << text;
+        EXPECT_EQ(display, index) << text;
+    }
+    for (const char* text : {"", "-1", "256", "01", "+1", "1 ", "one", "1.0", "99999999999"}) {
+        int display = 7;
+        const std::string error = ParseDisplaySetting(text, display);
+        EXPECT_NE(error.find("SCATTER_DISPLAY"), std::string::npos) << text;
+        EXPECT_EQ(display, 7) << text;
+    }
+    EXPECT_EQ(NoSuchDisplay(2, 2),
+              "SCATTER_DISPLAY must be a display index from 0 to 1 (there are 2 displays), not "
+              "\"2\"");
+    EXPECT_EQ(NoSuchDisplay(1, 1),
+              "SCATTER_DISPLAY must be a display index from 0 to 0 (there is 1 display), not "
+              "\"1\"");
+}
+
 TEST(ScaleMap, FitsTheLargestCentredFourByThreeRectangle) {
     const struct {
         int screenW, screenH, windowW, windowH;

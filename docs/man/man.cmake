@@ -10,14 +10,17 @@ foreach(var SOURCE README OUTPUT MD2MAN)
   endif()
 endforeach()
 
-# The lines of file `path` as a list, into `out`: semicolons and brackets,
-# which lists treat specially, stand as the control characters 1, 2 and 3
-# until restore() puts them back in a line.
+# The lines of file `path` as a list, into `out`: semicolons, brackets and
+# backslashes, which lists treat specially (a backslash at the end of a line
+# would join it to the next), stand as the control characters 1 to 4 until
+# restore() puts them back in a line.
 string(ASCII 1 semicolon)
 string(ASCII 2 open)
 string(ASCII 3 close)
+string(ASCII 4 backslash)
 function(read_lines path out)
   file(READ "${path}" text)
+  string(REPLACE "\\" "${backslash}" text "${text}")
   string(REPLACE ";" "${semicolon}" text "${text}")
   string(REPLACE "[" "${open}" text "${text}")
   string(REPLACE "]" "${close}" text "${text}")
@@ -28,6 +31,7 @@ function(restore line out)
   string(REPLACE "${semicolon}" ";" line "${line}")
   string(REPLACE "${open}" "[" line "${line}")
   string(REPLACE "${close}" "]" line "${line}")
+  string(REPLACE "${backslash}" "\\" line "${line}")
   set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 read_lines("${README}" readme_lines)

@@ -11,13 +11,23 @@
 //   pacing.cpp        the pace of the drawing and the once-a-frame work
 //   signals.cpp       SIGINT, SIGTERM and SIGHUP, the watchdog, SIGPIPE
 //   display_lost.cpp  the connection to the display breaking while running
+//   saver.cpp         the screen savers' display
+//   wayland_buffers   the window's pixels on Wayland
+//   foreign_window    a saver's window that belongs to its daemon
 #pragma once
+
+#include <optional>
 
 #include "platform/display_settings.h"
 #include "platform/pacer.h"
+#include "platform/saver.h"
 
 // The settings read by BackendStart.
 extern DisplaySettings Settings;
+// Set when a screen saver runs the display (UseSaverDisplay).
+extern std::optional<SaverDisplay> SaverMode;
+// Puts the saver's pace, adapter and driver folder over the settings.
+void ApplySaverDisplay();
 
 // The window: true while it is open; shows what changed since the last call.
 bool WindowOpen();

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,7 @@ int OnX11ConnectionBroken(Display*) {
 } // namespace
 
 void EndDisplayLost() {
+    if (DisplayLost) _exit(DisplayLostCode); // reported again on the way out
     DisplayLost = true;
     std::fprintf(stderr, "%s: lost the connection to the display\n",
                  program_invocation_short_name);

@@ -30,9 +30,10 @@ std::atomic<int> ExitCode{-1};        // the code BackendExit is ending with
 std::atomic<bool> TextWritten{false}; // the main thread began writing its last words
 
 // The exit code after SIGTERM or SIGHUP: 128 + the signal, as a shell
-// reports a process killed by it. The main thread and the watchdog both use it.
+// reports a process killed by it; but a screen saver's daemon ends it with
+// SIGTERM, its normal end. The main thread and the watchdog both use it.
 int EndingCode(int number) {
-    return 128 + number;
+    return number == SIGTERM && SaverMode ? 0 : 128 + number;
 }
 
 // Async-signal-safe: a byte into the pipe, errno kept.

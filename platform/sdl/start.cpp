@@ -20,6 +20,7 @@ void BackendStart() {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         std::_Exit(2);
     }
+    ApplySaverDisplay();
     InstallSignalHandlers();
 }
 

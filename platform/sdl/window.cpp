@@ -1,6 +1,8 @@
 // The window and what it shows: the connection to a real display (X11 or
-// Wayland), the window of the mode's size or the full screen, and presenting
-// TheScreen in it, scaled, once a frame and only where it changed.
+// Wayland), the window of the mode's size or the full screen (or a screen
+// saver's window), and presenting TheScreen in it, scaled, once a frame and
+// only where it changed. On X11 the pixels go through SDL's window surface
+// (X11 shared memory); on Wayland through shared-memory buffers of our own.
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,13 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display_settings.h"
 #include "platform/scaling.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
+#include "platform/sdl/foreign_window.h"
+#include "platform/sdl/wayland_buffers.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -35,6 +42,10 @@ struct Display {
     bool anyChanged = false;
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
+    std::vector<SDL_Rect> missed; // Wayland: what the buffer drawn into lacks
+    bool opening = false;         // within BackendOpenGraphics
+    bool foreign = false;         // the window is someone else's (a saver's daemon's)
+    std::string failure;          // why the window cannot be drawn
     Nanoseconds refreshPeriod = Second / 60; // of the display the window is on
 };
 Display TheDisplay;
@@ -112,16 +123,80 @@ bool UpdateColours(const SDL_PixelFormat* format) {
     return changed;
 }
 
-} // namespace
+// The window cannot be drawn: while the graphics screen opens, it does not
+// open (the graphics message and exit 1 follow at the first plot); later the
+// program ends the same way. Either way standard error says why.
+bool CannotDraw(const std::string& reason) {
+    std::fprintf(stderr, "%s: the window cannot be drawn: %s\n", program_invocation_short_name,
+                 reason.c_str());
+    if (TheDisplay.opening) return false;
+    WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
+    Halt(1);
+}
 
-// Shows what changed since the last call: the changed tiles, or everything
-// after a clear, a resize, an exposure or a palette change.
-void Present() {
-    if (!TheDisplay.window || !(TheDisplay.anyChanged || TheDisplay.redrawAll)) return;
-    SDL_Surface* windowSurface = SDL_GetWindowSurface(TheDisplay.window);
-    if (!windowSurface) return;
+// A saver's window follows its owner: a new size makes SDL take the window
+// again (it does not notice the size of a window it did not create), and
+// when the owner takes it away the saver ends, quietly and with 0. False
+// when the window cannot be taken again.
+bool FollowForeignWindow() {
+    int width = 0, height = 0;
+    switch (ForeignWindowPoll(width, height)) {
+    case ForeignWindowChange::Gone:
+        Halt(0);
+    case ForeignWindowChange::Resized:
+        SDL_DestroyWindow(TheDisplay.window); // SDL leaves a window it did not create alone
+        TheDisplay.window = SDL_CreateWindowFrom(reinterpret_cast<void*>(SaverMode->window));
+        if (!TheDisplay.window) return CannotDraw(SDL_GetError());
+        TheDisplay.redrawAll = true;
+        break;
+    case ForeignWindowChange::Same:
+        break;
+    }
+    return true;
+}
+
+// The pixels to draw the next frame into: the window surface on X11, a free
+// buffer on Wayland (`stale` when it must be drawn whole). Null with
+// `failure` empty when no buffer is free yet.
+SDL_Surface* WindowPixels(bool& stale) {
+    TheDisplay.failure.clear();
+    stale = false;
+    if (WaylandBuffersActive()) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(TheDisplay.window, &width, &height);
+        return WaylandBuffersBegin(width, height, TheDisplay.missed, stale, TheDisplay.failure);
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(TheDisplay.window);
+    if (!surface) {
+        const char* why = SDL_GetError();
+        TheDisplay.failure = why && *why ? why : "no window surface";
+    }
+    return surface;
+}
+
+// Draws picture rectangles (window coordinates) into `surface`.
+void DrawRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
+    const ScaleMap& map = TheDisplay.map;
+    for (const SDL_Rect& rect : rects)
+        DrawPicturePart(surface, rect.x - map.left, rect.x - map.left + rect.w, rect.y - map.top,
+                        rect.y - map.top + rect.h);
+}
+
+// Fills `surface` black and draws the whole picture.
+void DrawWhole(SDL_Surface* surface) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    DrawPicturePart(surface, 0, TheDisplay.map.width, 0, TheDisplay.map.height);
+}
+
+// Shows what changed since the last call; false when the window cannot be drawn.
+bool Draw() {
+    if (TheDisplay.foreign && !FollowForeignWindow()) return false;
+    if (!TheDisplay.window || !(TheDisplay.anyChanged || TheDisplay.redrawAll)) return true;
+    bool stale = false;
+    SDL_Surface* windowSurface = WindowPixels(stale);
+    if (!windowSurface) return TheDisplay.failure.empty() || CannotDraw(TheDisplay.failure);
     SDL_Surface* surface = DrawingSurface(windowSurface);
-    if (!surface) return;
+    if (!surface) return CannotDraw(std::string("no memory for the picture: ") + SDL_GetError());
     ScaleMap& map = TheDisplay.map;
     if (map.windowWidth != windowSurface->w || map.windowHeight != windowSurface->h ||
         map.screenWidth != TheDisplay.width || map.screenHeight != TheDisplay.height) {
@@ -130,31 +205,56 @@ void Present() {
         TheDisplay.redrawAll = true;
     }
     if (UpdateColours(surface->format)) TheDisplay.redrawAll = true;
+    const SDL_Rect everything{0, 0, windowSurface->w, windowSurface->h};
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (TheDisplay.redrawAll) {
         for (auto& row : TheDisplay.tileChanged)
             std::fill(std::begin(row), std::end(row), false);
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        DrawPicturePart(surface, 0, map.width, 0, map.height);
-        TheDisplay.rects.assign(1, SDL_Rect{0, 0, windowSurface->w, windowSurface->h});
+        DrawWhole(surface);
+        TheDisplay.rects.assign(1, everything);
     } else {
         CollectChangedRects();
-        for (const SDL_Rect& rect : TheDisplay.rects)
-            DrawPicturePart(surface, rect.x, rect.x + rect.w, rect.y, rect.y + rect.h);
         for (SDL_Rect& rect : TheDisplay.rects) {
             rect.x += map.left;
             rect.y += map.top;
+        }
+        if (stale) {
+            DrawWhole(surface);
+        } else {
+            DrawRects(surface, TheDisplay.rects);
+            DrawRects(surface, TheDisplay.missed);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (surface != windowSurface)
         for (SDL_Rect rect : TheDisplay.rects)
             SDL_BlitSurface(surface, &rect, windowSurface, &rect);
-    if (!TheDisplay.rects.empty())
-        SDL_UpdateWindowSurfaceRects(TheDisplay.window, TheDisplay.rects.data(),
-                                     static_cast<int>(TheDisplay.rects.size()));
+    if (WaylandBuffersActive()) {
+        // The compositor is told of all that differs from the buffer shown
+        // before; the other buffer, of what changed on the screen.
+        std::vector<SDL_Rect> damage(1, everything);
+        if (!stale && !TheDisplay.redrawAll) {
+            damage = TheDisplay.rects;
+            damage.insert(damage.end(), TheDisplay.missed.begin(), TheDisplay.missed.end());
+        }
+        WaylandBuffersShow(damage, TheDisplay.rects, TheDisplay.redrawAll);
+    } else if (!TheDisplay.rects.empty() &&
+               SDL_UpdateWindowSurfaceRects(TheDisplay.window, TheDisplay.rects.data(),
+                                            static_cast<int>(TheDisplay.rects.size())) != 0) {
+        return CannotDraw(SDL_GetError());
+    }
+    TheDisplay.missed.clear();
     TheDisplay.anyChanged = false;
     TheDisplay.redrawAll = false;
+    return true;
+}
+
+} // namespace
+
+// Shows what changed since the last call: the changed tiles, or everything
+// after a clear, a resize, an exposure or a palette change.
+void Present() {
+    Draw();
 }
 
 bool WindowOpen() {
@@ -204,7 +304,10 @@ bool OpenVideo() {
     // The window surface straight through X11 shared memory: cheaper than a
     // GL texture when there is no GPU, and no worse with one for the few
     // small rectangles a frame changes.
+    // On Wayland, where SDL has no such surface, our own buffers do the same.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A screen saver lets the desktop blank and lock as it likes.
+    if (SaverMode) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (IsSet("SDL_VIDEODRIVER")) {
         const char* requested = std::getenv("SDL_VIDEODRIVER");
         const bool real =
@@ -213,6 +316,60 @@ bool OpenVideo() {
     }
     return (IsSet("DISPLAY") && StartVideo("x11")) ||
            (IsSet("WAYLAND_DISPLAY") && StartVideo("wayland"));
+}
+
+// The program's own window: full screen, or of the size set, on the display
+// set; a screen saver's preview is a window of the mode's size.
+SDL_Window* OwnWindow() {
+    const bool fullScreen = Settings.windowWidth == 0 && !SaverMode;
+    const int width = Settings.windowWidth ? Settings.windowWidth : TheDisplay.width;
+    const int height = Settings.windowHeight ? Settings.windowHeight : TheDisplay.height;
+    const auto display = static_cast<unsigned>(std::max(Settings.display, 0));
+    const Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(program_invocation_short_name,
+                                          static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
+                                          static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
+                                          width, height, flags);
+    if (!window) return nullptr;
+    SDL_ShowCursor(SDL_DISABLE);
+    if (!SaverMode) SDL_StartTextInput(); // a saver's keyboard is its daemon's
+    return window;
+}
+
+// A screen saver's window that someone else owns: the daemon's, or the root.
+SDL_Window* ForeignWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) {
+        TheDisplay.failure = "a screen saver's window needs an X display";
+        return nullptr;
+    }
+    int width = 0, height = 0;
+    unsigned long id = SaverMode->target == SaverTarget::Root ? 0 : SaverMode->window;
+    if (!ForeignWindowWatch(id, width, height, TheDisplay.failure)) return nullptr;
+    SaverMode->window = id;
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(id));
+    if (!window) {
+        TheDisplay.failure = SDL_GetError();
+        ForeignWindowStop();
+    }
+    TheDisplay.foreign = window != nullptr;
+    return window;
+}
+
+bool OpenWindow() {
+    TheDisplay.failure.clear();
+    const bool foreign = SaverMode && SaverMode->target != SaverTarget::Preview;
+    TheDisplay.window = foreign ? ForeignWindow() : OwnWindow();
+    if (!TheDisplay.window) {
+        if (TheDisplay.failure.empty()) TheDisplay.failure = SDL_GetError();
+        return CannotDraw(TheDisplay.failure);
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "wayland") == 0 &&
+        !WaylandBuffersStart(TheDisplay.window, TheDisplay.failure))
+        return CannotDraw(TheDisplay.failure);
+    TheDisplay.refreshPeriod = RefreshPeriod(TheDisplay.window);
+    return true;
 }
 
 } // namespace
@@ -224,6 +381,14 @@ int BackendDetectAdapter() {
         if (!OpenVideo()) return -1;
         TheDisplay.videoReady = true;
         TheDisplay.adapter = Settings.adapter;
+        // The display index is in its form (BackendStart saw to that); now
+        // that the displays are known, it must name one of them.
+        const int displays = SDL_GetNumVideoDisplays();
+        if (Settings.display >= std::max(displays, 1)) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                         NoSuchDisplay(Settings.display, std::max(displays, 1)).c_str());
+            Halt(2);
+        }
     }
     return TheDisplay.adapter;
 }
@@ -232,20 +397,15 @@ bool BackendOpenGraphics() {
     if (!TheDisplay.videoReady || !TheScreen.adapter) return false;
     TheDisplay.width = TheScreen.adapter->maxX + 1;
     TheDisplay.height = TheScreen.adapter->maxY + 1;
-    if (!TheDisplay.window) {
-        const bool fullScreen = Settings.windowWidth == 0;
-        const Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-        TheDisplay.window = SDL_CreateWindow(
-            program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            fullScreen ? TheDisplay.width : Settings.windowWidth,
-            fullScreen ? TheDisplay.height : Settings.windowHeight, flags);
-        if (!TheDisplay.window) return false;
-        SDL_ShowCursor(SDL_DISABLE);
-        SDL_StartTextInput();
-        TheDisplay.refreshPeriod = RefreshPeriod(TheDisplay.window);
-    }
+    TheDisplay.opening = true;
+    bool open = TheDisplay.window || OpenWindow();
     TheDisplay.redrawAll = true;
-    Present();
+    open = open && Draw();
+    TheDisplay.opening = false;
+    if (!open) {
+        BackendCloseGraphics();
+        return false;
+    }
     StartPacing(TheDisplay.refreshPeriod);
     return true;
 }
@@ -264,8 +424,14 @@ bool QuitMeansDisplayLost() {
 }
 
 void BackendCloseGraphics() {
-    if (TheDisplay.window && !DisplayLost) SDL_DestroyWindow(TheDisplay.window);
+    // Once the connection is broken, any call on it would only report that again.
+    if (!DisplayLost) {
+        WaylandBuffersStop();
+        if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
+        if (TheDisplay.foreign) ForeignWindowStop();
+    }
     TheDisplay.window = nullptr;
+    TheDisplay.foreign = false;
 }
 
 void BackendExit(int code) {

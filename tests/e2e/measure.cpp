@@ -1,8 +1,10 @@
 // Measures the real programs on a 640 x 480 virtual display (not a test):
 // CPU use over a span at the default pace and at `max`, peak memory, the time
 // from the start to the first lit pixel in the window, and from a quit key to
-// the end of the process.
+// the end of the process. With --wayland: CPU use at both paces on a headless
+// Wayland desktop of 640 x 480 instead (the program's and the compositor's).
 //   display_measure PROGRAM [SECONDS] [RUNS]
+//   display_measure --wayland PROGRAM [SECONDS]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,9 @@
 #include <thread>
 
 #include "tests/e2e/session.h"
+#if defined(SCATTER_MEASURE_WAYLAND)
+#include "tests/e2e/wayland.h"
+#endif
 
 namespace {
 
@@ -94,6 +99,34 @@ void MeasureCpu(const std::string& path, const char* pace, double seconds) {
     program.Wait(Seconds(10));
 }
 
+#if defined(SCATTER_MEASURE_WAYLAND)
+void MeasureCpuOnWayland(const std::string& path, const char* pace, double seconds) {
+    HeadlessCompositor desktop(640, 480);
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    Program::Environment env = Settings(pace);
+    for (const auto& [name, value] : desktop.ClientEnvironment())
+        env[name] = value;
+    Program program(path, {}, env, folder.Path());
+    if (!desktop.WaitForWindow(program.Pid(), Seconds(30))) {
+        std::fprintf(stderr, "no window: %s\n", program.Errors().c_str());
+        std::exit(1);
+    }
+    std::this_thread::sleep_for(Seconds(1));
+    const double own = CpuSeconds(program.Pid()), sway = CpuSeconds(desktop.ServerPid());
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(Seconds(seconds));
+    const double span = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("Wayland: pace %-8s CPU %.2f %% of a core (sway %.2f %%) over %.1f s; peak memory%s\n",
+                pace ? pace : "default", 100 * (CpuSeconds(program.Pid()) - own) / span,
+                100 * (CpuSeconds(desktop.ServerPid()) - sway) / span, span,
+                PeakMemory(program.Pid()).c_str());
+    kill(program.Pid(), SIGTERM);
+    program.Wait(Seconds(10));
+}
+
+#endif
+
 // One start: milliseconds to the first lit pixel, and from the quit key
 // (xdotool's start and its end) to the end of the process.
 void MeasureStartAndQuit(const std::string& path, double& toPicture, double& fromKeyStart,
@@ -135,9 +168,18 @@ void MeasureStartAndQuit(const std::string& path, double& toPicture, double& fro
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [SECONDS] [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--wayland] PROGRAM [SECONDS] [RUNS]\n", argv[0]);
         return 2;
     }
+#if defined(SCATTER_MEASURE_WAYLAND)
+    if (std::string(argv[1]) == "--wayland" && argc > 2) {
+        const double seconds = argc > 3 ? std::stod(argv[3]) : 30;
+        const std::string path = std::filesystem::absolute(argv[2]).string();
+        MeasureCpuOnWayland(path, nullptr, seconds);
+        MeasureCpuOnWayland(path, "max", seconds);
+        return 0;
+    }
+#endif
     const std::string path =
         std::filesystem::absolute(argv[1]).string(); // it runs in a folder of its own
     const double seconds = argc > 2 ? std::stod(argv[2]) : 30;

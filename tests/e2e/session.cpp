@@ -42,12 +42,55 @@ std::string ReadWhole(const std::string& path) {
     return text.str();
 }
 
+unsigned long PidOfWindow(Display* x, Window window) {
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (count == 1 && format == 32) pid = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+Window FindWindow(Display* x, Window under, pid_t pid) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (PidOfWindow(x, children[i]) == static_cast<unsigned long>(pid) &&
+            XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        else
+            found = FindWindow(x, children[i], pid);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The EGA colour of a 16-colour mode's index.
+std::uint32_t EgaColour(int index) {
+    static constexpr std::uint32_t Colours[16] = {
+        0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    return Colours[index & 15];
+}
+
+} // namespace
+
 // Starts `argv` with the environment `env`, in `folder` when given, its
 // standard output and error into the files named (or /dev/null), keeping
 // the descriptor `keep` open in the child; `launch` says what differs.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& folder, const std::string& out, const std::string& err,
-            int keep = -1, const Launch& launch = {}) {
+            int keep, const Launch& launch) {
     std::vector<char*> args, vars;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -122,49 +165,6 @@ void Stop(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
-
-unsigned long PidOfWindow(Display* x, Window window) {
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    unsigned long pid = 0;
-    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        if (count == 1 && format == 32) pid = *reinterpret_cast<unsigned long*>(data);
-        XFree(data);
-    }
-    return pid;
-}
-
-Window FindWindow(Display* x, Window under, pid_t pid) {
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, under, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (PidOfWindow(x, children[i]) == static_cast<unsigned long>(pid) &&
-            XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
-            found = children[i];
-        else
-            found = FindWindow(x, children[i], pid);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-// The EGA colour of a 16-colour mode's index.
-std::uint32_t EgaColour(int index) {
-    static constexpr std::uint32_t Colours[16] = {
-        0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    return Colours[index & 15];
-}
-
-} // namespace
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "scatter-e2e-XXXXXX").string();
@@ -448,20 +448,26 @@ long ShownPrefix(const Image& shown, int maxX, int maxY, const std::vector<Plot>
     return longest;
 }
 
-long WaitForPrefix(const VirtualDisplay& display, Program& program, unsigned long window, int maxX,
-                   int maxY, const std::vector<Plot>& plots, long minimum, Seconds timeout) {
+long WaitForPrefix(Program& program, const std::function<Image()>& capture, int maxX, int maxY,
+                   const std::vector<Plot>& plots, long minimum, Seconds timeout) {
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
     long prefix = -1;
     do {
         kill(program.Pid(), SIGSTOP);
         Pause(Seconds(0.05)); // lets the server finish what the program sent
-        const Image image = Capture(display, window);
+        const Image image = capture();
         kill(program.Pid(), SIGCONT);
         prefix = ShownPrefix(image, maxX, maxY, plots);
         if (prefix >= minimum || !program.Running()) break;
         Pause(Seconds(0.05));
     } while (Clock::now() < end);
     return prefix;
+}
+
+long WaitForPrefix(const VirtualDisplay& display, Program& program, unsigned long window, int maxX,
+                   int maxY, const std::vector<Plot>& plots, long minimum, Seconds timeout) {
+    return WaitForPrefix(
+        program, [&] { return Capture(display, window); }, maxX, maxY, plots, minimum, timeout);
 }
 
 std::optional<Image> ReadPng(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,6 +23,29 @@ inline const char* const NotInitialised = "BGI Error: Graphics not initialized (
 inline bool IsOneLine(const std::string& text, const std::string& line) {
     return text == line + "\n" || text == line + "\r\n";
 }
+
+// How a program is started besides its environment, as a shell, nohup or a
+// careless parent may start it. By default its standard input is /dev/null,
+// its output and error go to files, the terminating signals and SIGPIPE have
+// their default actions and none is blocked.
+struct Launch {
+    bool closeInput = false, closeOutput = false, closeErrors = false; // left closed
+    bool outputToClosedPipe = false; // standard output a pipe whose reader has gone
+    std::vector<int> ignoredSignals; // inherited as ignored (SIG_IGN)
+    std::string workFolder;          // where it starts; the output folder when empty
+    bool asNobody = false;           // runs as user and group 65534 when we are root
+};
+
+// Starts `argv` with the environment `env` (NAME=VALUE entries), in `folder`
+// when given, its standard output and error into the files named (or
+// /dev/null), keeping the descriptor `keep` open in the child; `launch` says
+// what differs. The child has a process group of its own and is killed when
+// the test ends.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& folder, const std::string& out, const std::string& err,
+            int keep = -1, const Launch& launch = {});
+// SIGTERM, then SIGKILL after two seconds; reaps the process.
+void Stop(pid_t pid);
 
 // A folder of its own under the system's temporary folder, removed with
 // everything in it at the end.
@@ -67,17 +91,6 @@ class VirtualDisplay {
     struct _XDisplay* x_ = nullptr;
 };
 
-// How a program is started besides its environment, as a shell, nohup or a
-// careless parent may start it. By default its standard input is /dev/null,
-// its output and error go to files, the terminating signals and SIGPIPE have
-// their default actions and none is blocked.
-struct Launch {
-    bool closeInput = false, closeOutput = false, closeErrors = false; // left closed
-    bool outputToClosedPipe = false; // standard output a pipe whose reader has gone
-    std::vector<int> ignoredSignals; // inherited as ignored (SIG_IGN)
-    std::string workFolder;          // where it starts; the output folder when empty
-    bool asNobody = false;           // runs as user and group 65534 when we are root
-};
 
 // A started program. Environment changes: a value sets the variable, an empty
 // optional removes it. Standard output and error go to files in `folder`.
@@ -102,6 +115,9 @@ class Program {
     std::optional<int> code_;
     std::string folder_;
 };
+
+// This process's environment with `changes` made (see Program).
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::optional<std::string>>& changes);
 
 // The program's mapped window on `display`, waiting up to `timeout`; 0 if none.
 unsigned long WaitForWindow(const VirtualDisplay& display, pid_t pid, Seconds timeout);
@@ -149,6 +165,10 @@ long ShownPrefix(const Image& shown, int maxX, int maxY, const std::vector<Plot>
 // read is one finished frame. The prefix length found last (-1 for none).
 long WaitForPrefix(const VirtualDisplay& display, Program& program, unsigned long window, int maxX,
                    int maxY, const std::vector<Plot>& plots, long minimum, Seconds timeout);
+
+// The same with any way of reading the window.
+long WaitForPrefix(Program& program, const std::function<Image()>& capture, int maxX, int maxY,
+                   const std::vector<Plot>& plots, long minimum, Seconds timeout);
 
 // Reads a PNG file into an Image (palette files expanded); nothing when it
 // cannot be read.

@@ -1,0 +1,20 @@
+// The screen savers' display: what UseSaverDisplay asked for, applied over
+// the settings when the back end starts. The window it names is opened in
+// window.cpp; a saver takes no keys (events.cpp) and ends with 0 on SIGTERM
+// (signals.cpp).
+#include "platform/internal.h"
+#include "platform/saver.h"
+#include "platform/sdl/display.h"
+
+std::optional<SaverDisplay> SaverMode;
+
+void UseSaverDisplay(const SaverDisplay& display) {
+    SaverMode = display;
+}
+
+void ApplySaverDisplay() {
+    if (!SaverMode) return;
+    if (SaverMode->pace) Settings.pace = *SaverMode->pace;
+    if (SaverMode->adapter) Settings.adapter = *SaverMode->adapter;
+    DriverFolder = SaverMode->driverFolder;
+}

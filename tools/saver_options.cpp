@@ -1,0 +1,99 @@
+#include "tools/saver_options.h"
+
+#include <charconv>
+
+#include "platform/setting_forms.h"
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A whole decimal number from `low` to `high`.
+std::optional<std::uint64_t> Count(std::string_view text, std::uint64_t low, std::uint64_t high) {
+    std::uint64_t value = 0;
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || rest != text.data() + text.size() || value < low ||
+        value > high)
+        return {};
+    return value;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+} // namespace
+
+std::optional<unsigned long> ParseWindowId(std::string_view text) {
+    text = Trimmed(text);
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc{} || rest != text.data() + text.size() || value == 0 ||
+        value > 0xFFFFFFFFu)
+        return {};
+    return static_cast<unsigned long>(value);
+}
+
+std::string ParseSaverOptions(std::span<const std::string_view> args, const char* daemonWindow,
+                              SaverOptions& options) {
+    bool root = false;
+    std::optional<unsigned long> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view option = args[i];
+        if (option.starts_with("--")) option.remove_prefix(1);
+        if (option == "-root") {
+            root = true;
+            continue;
+        }
+        if (option != "-window-id" && option != "-passes" && option != "-pace" &&
+            option != "-adapter")
+            return "unknown option " + Quoted(args[i]);
+        if (i + 1 == args.size()) return std::string(option) + " needs a value";
+        const std::string_view value = args[++i];
+        if (option == "-window-id") {
+            given = ParseWindowId(value);
+            if (!given) return "-window-id needs a window id, not " + Quoted(value);
+        } else if (option == "-passes") {
+            const auto passes = Count(value, 1, 32767);
+            if (!passes) return "-passes needs a number from 1 to 32767, not " + Quoted(value);
+            options.passes = static_cast<int>(*passes);
+        } else if (option == "-pace") {
+            const auto pace = Count(value, 1, 100'000'000);
+            if (!pace)
+                return "-pace needs points per second from 1 to 100000000, not " + Quoted(value);
+            options.pace = static_cast<std::uint32_t>(*pace);
+        } else {
+            options.adapter = ParseAdapter(value);
+            if (!options.adapter) return "-adapter has no adapter " + Quoted(value);
+        }
+    }
+    std::optional<unsigned long> daemon;
+    if (daemonWindow && *daemonWindow) {
+        daemon = ParseWindowId(daemonWindow);
+        if (!daemon) return "XSCREENSAVER_WINDOW is not a window id: " + Quoted(daemonWindow);
+    }
+    if (given || daemon) {
+        options.target = SaverTarget::Window;
+        options.window = given ? *given : *daemon;
+    } else {
+        options.target = root ? SaverTarget::Root : SaverTarget::Preview;
+    }
+    return {};
+}
+
+std::string SaverUsage(std::string_view program) {
+    return "usage: " + std::string(program) +
+           " [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME]";
+}

@@ -1,0 +1,35 @@
+// The screen savers' command line, in the style of XScreenSaver's hacks, and
+// the window it names: the daemon's (-window-id ID, or XSCREENSAVER_WINDOW),
+// the root window (-root), or a preview window of the saver's own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/saver.h"
+
+struct SaverOptions {
+    SaverTarget target = SaverTarget::Preview;
+    unsigned long window = 0;           // the X window id, for SaverTarget::Window
+    int passes = 12;                    // colour passes per picture
+    std::optional<std::uint32_t> pace;  // points per second; nothing: the display's default
+    std::optional<int> adapter;         // AdapterTable row; nothing: the display's default
+};
+
+// An X window id: decimal, or hexadecimal after 0x or 0X, from 1 to
+// 0xFFFFFFFF, with blanks around it allowed; nothing otherwise.
+std::optional<unsigned long> ParseWindowId(std::string_view text);
+
+// Reads the options (-root, -window-id ID, -passes N, -pace N, -adapter
+// NAME, each also with two dashes, the last of each counting) and the value
+// of XSCREENSAVER_WINDOW (null when it is not set) into `options`. A window
+// id given by -window-id wins over XSCREENSAVER_WINDOW, and that over -root.
+// The reason when they are not in their forms, empty on success.
+std::string ParseSaverOptions(std::span<const std::string_view> args, const char* daemonWindow,
+                              SaverOptions& options);
+
+// The one-line usage of the saver named `program`.
+std::string SaverUsage(std::string_view program);
