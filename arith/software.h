@@ -3,9 +3,13 @@
 // `coprocessor`; arith/build.h picks one of them.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "arith/real6.h"
+#include "arith/real6_double.h"
+#include "arith/real6_held.h"
 
 namespace software {
 
@@ -47,16 +51,85 @@ inline Real Abs(Real6 v) {
     return Real6Abs(v);
 }
 
-// The root of the word of a positive value or zero, as SquareRoot defines it.
+// The root of the word of a positive value or zero, as SquareRoot defines
+// it: Heron's iteration, the reference that the fast form below falls back on.
 std::uint64_t SquareRootWord(std::uint64_t w);
-// Fatal error InvalidOperationError for the root of a negative value, naming the place just
-// after the call, in SquareRoot's caller.
+// Fatal error InvalidOperationError for the root of a negative value, naming
+// the place just after the call, in SquareRoot's caller.
 [[noreturn, gnu::cold, gnu::noinline]] void SquareRootOfNegative();
+
+// The fast form of the root, without iterating. From the first step on, the
+// iterate never falls below the 40-bit floor of the true root r, and the
+// result is at most r plus a small excess, which depends only on the
+// exponent's parity and the fraction and which the stopping rule bounds.
+// So the result is the 40-bit truncation of the double root unless the root
+// lies within that excess below the next 40-bit value: the double root's 13
+// spare bits show it does not when they are at least 2 and at most the limit
+// of the fraction's cell (the limit allows for the double root's rounding
+// and for the cell's bound on the excess). Elsewhere the iteration runs.
+inline constexpr unsigned SquareRootCellBits = 9;
+// Per cell, indexed by the exponent byte's lowest bit and then the top bits
+// of the fraction: how many spare-bit values from 2 up settle the root.
+struct SquareRootLimitTable {
+    std::uint16_t count[2u << SquareRootCellBits];
+};
+extern const SquareRootLimitTable SquareRootFastLimits;
+
+// The root of a held value >= 0 (arith/real6_held.h), as SquareRoot gives it.
+[[gnu::always_inline]] inline Held HeldSquareRoot(Held v) {
+    const double root = Real6DoubleSqrt(v.value);
+    const auto bits = BitCast<std::uint64_t>(v.value);
+    // The exponent byte's lowest bit is the double exponent's (the two
+    // differ by an even bias), the fraction's top bits the mantissa's.
+    const auto cell = static_cast<unsigned>(
+        (((bits >> 52) & 1) << SquareRootCellBits) |
+        ((bits >> (52 - SquareRootCellBits)) & ((1u << SquareRootCellBits) - 1)));
+    if (HeldSpare(root) - 2u < SquareRootFastLimits.count[cell]) [[likely]]
+        return Held{HeldTruncate(root)};
+    return Held{Real6WordToDouble(SquareRootWord(HeldWord(v)))};
+}
+
+// The same on the word of a positive value or zero (a zero's word is kept
+// as it is, as the iteration keeps it).
+inline std::uint64_t SquareRootFastWord(std::uint64_t w) {
+    if (Real6WordExponent(w) == 0) return w;
+    return HeldWord(HeldSquareRoot(Held{Real6WordToDouble(w)}));
+}
 
 inline Real SquareRoot(Real v) {
     const std::uint64_t w = Real6Word(v);
     if (Real6WordExponent(w) != 0 && (w & Real6SignBit)) SquareRootOfNegative();
-    return Real6FromWord(SquareRootWord(w));
+    return Real6FromWord(SquareRootFastWord(w));
+}
+
+// Sgn(x) times a root as the product IntReal(sign) * root gives it, exactly
+// and without a multiply: zero for a zero sign or root, else the root with
+// its sign inverted for a negative sign. (That product overflows only for
+// exponent byte 255, which no root reaches.)
+inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
+    const std::uint64_t w = Real6Word(root);
+    if (sign == 0 || Real6WordExponent(w) == 0) return Real6FromWord(0);
+    return Real6FromWord(sign < 0 ? w ^ Real6SignBit : w);
+}
+
+// The orbit's new x, y - Sgn(x) * sqrt(|b*x - c|), on held values: the
+// operations of NewX in their held forms.
+[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
+    const Held radicand = HeldSub(HeldMul(b, x), c);
+    const Held root = HeldSquareRoot(Held{std::fabs(radicand.value)});
+    return HeldSub(y, Held{HeldSignedRoot(x.value, root.value)});
+}
+
+// NearestInt32 of a held value: halves away from zero. Below 2^30 in
+// magnitude the truncation and the exact remainder decide; beyond, the word
+// form (which fails from 2^31 - 1/2 on).
+inline std::int32_t HeldNearestInt32(Held v) {
+    if (std::fabs(v.value) < 0x1p30) {
+        const auto whole = static_cast<std::int32_t>(v.value);
+        const double rest = v.value - whole;
+        return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+    }
+    return NearestInt32(Real6OfHeld(v));
 }
 
 } // namespace software

@@ -42,26 +42,27 @@ void DoubleStep(benchmark::State& state) {
     }
 }
 
-// The orbit of one build: its parameters, zoom and step.
+// The orbit of one build as its picture loop runs it: the parameters and
+// zoom from the build's formulas, the point held as exact doubles and the
+// held forms of Scaled, NewX and NewY (viewer/formulas.inc).
 template <Real6 (*Parameter)(), Real6 (*MeanSize)(Real6, Real6, Real6), Real6 (*Zoom)(Real6),
-          Real6 (*Scaled)(Real6, Real6), Real6 (*NewX)(Real6, Real6, Real6, Real6),
-          Real6 (*NewY)(Real6, Real6)>
+          Held (*Scaled)(Held, Held), Held (*NewX)(Held, Held, Held, Held),
+          Held (*NewY)(Held, Held)>
 void BuildStep(benchmark::State& state) {
     SeedFromClock(13, 45, 30, 25);
     const Real6 a = Parameter(), b = Parameter(), c = Parameter();
-    const Real6 zoom = Zoom(MeanSize(a, b, c));
-    Real6 x = Real6Zero, y = Real6Zero;
+    const Held zoom = HeldOf(Zoom(MeanSize(a, b, c)));
+    const Held heldA = HeldOf(a), heldB = HeldOf(b), heldC = HeldOf(c);
+    Held x{0}, y{0};
     int points = 0;
     for (auto _ : state) {
-        // Kept as words: the benchmark library's barrier on a six-byte struct
-        // can read it before it is stored.
-        benchmark::DoNotOptimize(Real6Word(Scaled(x, zoom)));
-        benchmark::DoNotOptimize(Real6Word(Scaled(y, zoom)));
-        const Real6 newX = NewX(x, y, b, c);
-        const Real6 newY = NewY(a, x);
+        benchmark::DoNotOptimize(Scaled(x, zoom).value);
+        benchmark::DoNotOptimize(Scaled(y, zoom).value);
+        const Held newX = NewX(x, y, heldB, heldC);
+        const Held newY = NewY(heldA, x);
         x = newX;
         y = newY;
-        if (++points == PicturePoints) x = y = Real6Zero, points = 0;
+        if (++points == PicturePoints) x = y = Held{0}, points = 0;
     }
 }
 

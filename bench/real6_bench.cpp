@@ -7,6 +7,7 @@
 #include <random>
 
 #include "arith/real6.h"
+#include "arith/real6_held.h"
 #include "arith/software.h"
 
 namespace {
@@ -70,8 +71,40 @@ void NearestInt32(benchmark::State& state) {
     }
 }
 
+// The held forms of the picture loop (arith/real6_held.h) on the same operands.
+std::array<Held, OperandCount> HeldOperands(const std::array<Real6, OperandCount>& values) {
+    std::array<Held, OperandCount> held{};
+    for (std::size_t i = 0; i < OperandCount; ++i)
+        held[i] = HeldOf(values[i]);
+    return held;
+}
+
+const std::array<Held, OperandCount> HeldLeft = HeldOperands(Left);
+const std::array<Held, OperandCount> HeldRight = HeldOperands(Right);
+const std::array<Held, OperandCount> HeldPositive = HeldOperands(Positive);
+
+template <Held (*Op)(Held, Held)> void HeldOperation(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Op(HeldLeft[i], HeldRight[i]).value);
+        i = (i + 1) & (OperandCount - 1);
+    }
+}
+
+void HeldSquareRoot(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(software::HeldSquareRoot(HeldPositive[i]).value);
+        i = (i + 1) & (OperandCount - 1);
+    }
+}
+
 } // namespace
 
+BENCHMARK(HeldOperation<HeldAdd>)->Name("HeldAdd");
+BENCHMARK(HeldOperation<HeldSub>)->Name("HeldSub");
+BENCHMARK(HeldOperation<HeldMul>)->Name("HeldMul");
+BENCHMARK(HeldSquareRoot)->Name("HeldSquareRoot");
 BENCHMARK(BinaryOperation<Real6Add>)->Name("Real6Add");
 BENCHMARK(BinaryOperation<Real6Sub>)->Name("Real6Sub");
 BENCHMARK(BinaryOperation<Real6Mul>)->Name("Real6Mul");

@@ -18,16 +18,19 @@ void RunPicture() {
 }
 
 void DrawPicture(Real6 a, Real6 b, Real6 c, Real6 zoom) {
-    Real6 x = Real6Zero, y = Real6Zero;
+    // The orbit held as exact doubles, the formulas in their held forms.
+    const Held heldA = HeldOf(a), heldB = HeldOf(b), heldC = HeldOf(c), heldZoom = HeldOf(zoom);
+    Held x{0}, y{0};
     // Summed in 32 bits, the low 16 bits kept.
     PenColor = static_cast<std::int16_t>(build_formulas::StartColour());
     PointsInPass = 0;
     PassesDone = 0;
     LastKey = 'a';
     for (;;) {
-        PlotPoint(build_formulas::Scaled(x, zoom), build_formulas::Scaled(y, zoom), PenColor);
-        const Real6 newX = build_formulas::NewX(x, y, b, c);
-        const Real6 newY = build_formulas::NewY(a, x);
+        PlotPoint(build_formulas::Scaled(x, heldZoom), build_formulas::Scaled(y, heldZoom),
+                  PenColor);
+        const Held newX = build_formulas::NewX(x, y, heldB, heldC);
+        const Held newY = build_formulas::NewY(heldA, x);
         x = newX;
         y = newY;
         PointsInPass = static_cast<std::int16_t>(PointsInPass + 1);

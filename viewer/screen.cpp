@@ -8,7 +8,7 @@
 namespace {
 
 // The pixel offset plus the centre, added in 32 bits; the low 16 bits, signed.
-std::int16_t ScreenCoordinate(Real6 offset, std::int16_t centre) {
+std::int16_t ScreenCoordinate(Held offset, std::int16_t centre) {
     const auto sum = static_cast<std::uint32_t>(build_formulas::Pixel(offset)) +
                      static_cast<std::uint32_t>(centre);
     return static_cast<std::int16_t>(sum);
@@ -31,6 +31,10 @@ void OpenScreen() {
 }
 
 void PlotPoint(Real6 px, Real6 py, std::int16_t colour) {
+    PlotPoint(HeldOf(px), HeldOf(py), colour);
+}
+
+void PlotPoint(Held px, Held py, std::int16_t colour) {
     const std::int16_t column = ScreenCoordinate(px, CenterX);
     const std::int16_t row = ScreenCoordinate(py, CenterY);
     PutPixel(column, row, static_cast<std::uint16_t>(colour));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "arith/real6.h"
+#include "arith/real6_held.h"
 #include "viewer/state.h"
 
 // The program: start-up, pictures until a quit key, text mode 3, exit code 0.
@@ -34,6 +35,8 @@ void CoprocessorStart();
 void OpenScreen();
 // Sets the pixel at the centre plus (px, py) rounded to whole pixels.
 void PlotPoint(Real6 px, Real6 py, std::int16_t colour);
+// The same for the held values of the picture loop.
+void PlotPoint(Held px, Held py, std::int16_t colour);
 
 // One turn of the picture loop: ChooseParameters, then DrawPicture with
 // ParamA, ParamB, ParamC and Zoom.
