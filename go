@@ -4,6 +4,8 @@
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
 #   ./go package       build the Debian package scatter_<version>_<arch>.deb
+#   ./go web           build the web page into build-web/site/
+#   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,10 +36,34 @@ install_missing() {
         -o DPkg::Lock::Timeout=600 "${missing[@]}"
 }
 
+# npm, where the node installed has none of its own (Debian's nodejs).
+install_npm() {
+    command -v npm >/dev/null || install_missing npm
+}
+
+# The browser tests' driver, playwright-core, exactly as package-lock.json
+# has it (it downloads no browser: the tests use Debian's chromium).
+install_test_modules() {
+    install_npm
+    local dir=tests/web
+    if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.package-lock.json.installed" 2>/dev/null; then
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        cp "$dir/package-lock.json" "$dir/node_modules/.package-lock.json.installed"
+    fi
+}
+
+build_web() {
+    install_missing "${web_packages[@]}"
+    cmake --preset web >/dev/null
+    cmake --build --preset web -j "$jobs" --target site
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
-        install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
+        install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
+            "${web_packages[@]}" "${browser_packages[@]}"
+        install_test_modules
         cmake --preset ci
         cmake --build --preset ci -j "$jobs"
         ctest --preset ci -j "$jobs"
@@ -58,8 +84,16 @@ case "${1:-}" in
         install_missing "${run_packages[@]}" "${package_packages[@]}"
         packaging/build-deb build-package
         ;;
+    web)
+        build_web
+        echo "The page is in build-web/site/: ./go serve shows it."
+        ;;
+    serve)
+        build_web
+        exec node web/serve.mjs build-web/site "${2:-0}"
+        ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web | ./go serve [PORT]" >&2
         exit 2
         ;;
 esac

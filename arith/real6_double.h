@@ -14,13 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "arith/bit_cast.h"
 #include "arith/real6_word.h"
-
-// std::bit_cast, which the standard library of the browser build lacks.
-template <class To, class From> constexpr To BitCast(const From& from) {
-    static_assert(sizeof(To) == sizeof(From));
-    return __builtin_bit_cast(To, from);
-}
 
 // The double exponent field of exponent byte E is E + Real6DoubleBias.
 inline constexpr std::uint64_t Real6DoubleBias = 1023 - 129;

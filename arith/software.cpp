@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "arith/bit_cast.h"
 #include "arith/fatal.h"
 #include "arith/generator.h"
 #include "arith/real6.h"

@@ -88,6 +88,11 @@ bool DriverServes(const DriverImage& image, const AdapterMode& row) {
 }
 
 std::string FolderBesideProgram(std::string_view relative) {
+#if defined(__EMSCRIPTEN__)
+    // A wasm program carries its files (the driver files) at the root of its
+    // own file system: that is its folder.
+    return std::string("/").append(relative);
+#else
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
     const std::string_view self(path, n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -97,4 +102,5 @@ std::string FolderBesideProgram(std::string_view relative) {
         return std::string("/proc/self/exe/").append(relative);
     std::string folder(self.substr(0, slash + 1));
     return folder.append(relative);
+#endif
 }

@@ -14,8 +14,15 @@
 #include "platform/backend.h"
 #include "platform/internal.h"
 
+#if defined(__EMSCRIPTEN__)
+// A wasm module has no image in memory: a code address (from emscripten's
+// offset converter) is already an offset into the module's binary.
+static const char* const ImageStart = nullptr;
+#else
 // The first byte of the executable's image, placed by the linker.
 extern "C" const char __executable_start[];
+static const char* const ImageStart = __executable_start;
+#endif
 
 namespace {
 
@@ -81,9 +88,8 @@ void RunError(std::uint8_t number, const void* location) {
     RunExitProcs();
     // The location as an offset into the executable, split into two 16-bit
     // halves in place of a segment and an offset.
-    const auto offset =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(location) -
-                                   reinterpret_cast<std::uintptr_t>(__executable_start));
+    const auto offset = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(location) -
+                                                   reinterpret_cast<std::uintptr_t>(ImageStart));
     char text[48];
     std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.\n", unsigned{number},
                   unsigned{offset >> 16}, unsigned{offset & 0xFFFFu});

@@ -1,0 +1,154 @@
+// The graphics screen on the page: TheScreen as RGBA pixels, the changed
+// parts copied into the canvas once a frame, and the line of the picture
+// being drawn. The page sizes and letterboxes the canvas; here it only
+// has the mode's pixels.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/backend.h"
+#include "platform/internal.h"
+#include "platform/web/page.h"
+#include "platform/web/parts.h"
+
+namespace {
+
+constexpr int TileSize = 16; // changed pixels are tracked in tiles of this many
+constexpr int TileColumns = (ScreenMaxWidth + TileSize - 1) / TileSize;
+constexpr int TileRows = (ScreenMaxHeight + TileSize - 1) / TileSize;
+
+struct Canvas {
+    bool open = false;
+    int width = 0, height = 0;      // the mode's pixels
+    std::uint32_t palette[16] = {}; // TheScreen.palette when last presented
+    std::uint32_t colours[16] = {}; // the same as RGBA in memory order
+    bool tileChanged[TileRows][TileColumns] = {};
+    bool anyChanged = false;
+    bool redrawAll = true;
+    std::uint32_t rgba[ScreenMaxHeight][ScreenMaxWidth] = {};
+};
+Canvas TheCanvas;
+
+// The picture being drawn, as the drawing observers see it.
+struct PictureState {
+    std::int64_t number = 1;
+    std::int64_t points = 0;
+    int startColour = 0;
+    PictureParametersFn parameters = nullptr;
+    bool changed = true;
+} Picture;
+
+void OnPutPixel(std::int16_t, std::int16_t, std::uint16_t colour) {
+    if (Picture.points++ == 0) Picture.startColour = colour;
+    Picture.changed = true;
+}
+
+void OnClearDevice() {
+    // The first clear is the one entering graphics mode makes.
+    if (Picture.points > 0) ++Picture.number;
+    Picture.points = 0;
+    Picture.changed = true;
+}
+
+// Brings the palette into RGBA; true when it changed.
+bool UpdateColours() {
+    bool changed = false;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t rgb = TheScreen.palette[i];
+        changed = changed || rgb != TheCanvas.palette[i];
+        TheCanvas.palette[i] = rgb;
+        // R, G, B, A in memory, on a little-endian machine.
+        TheCanvas.colours[i] =
+            0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+    }
+    return changed;
+}
+
+// Converts columns [x0, x1) of rows [y0, y1) and copies them to the canvas.
+void PutPart(int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* in = TheScreen.pixels[y];
+        std::uint32_t* out = TheCanvas.rgba[y];
+        for (int x = x0; x < x1; ++x)
+            out[x] = TheCanvas.colours[in[x] & 15];
+    }
+    scatter_page_put(reinterpret_cast<const std::uint8_t*>(&TheCanvas.rgba[0][0]), ScreenMaxWidth,
+                     ScreenMaxHeight, x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
+bool CanvasOpen() {
+    return TheCanvas.open;
+}
+
+void OpenCanvas() {
+    TheCanvas.width = TheScreen.adapter->maxX + 1;
+    TheCanvas.height = TheScreen.adapter->maxY + 1;
+    scatter_page_open(TheCanvas.width, TheCanvas.height);
+    TheCanvas.open = true;
+    TheCanvas.redrawAll = true;
+    PutPixelObserver = OnPutPixel;
+    ClearDeviceObserver = OnClearDevice;
+}
+
+// Text mode: the last state of the screen (which the program cleared before
+// leaving graphics mode) reaches the canvas first.
+void CloseCanvas() {
+    Present();
+    TheCanvas.open = false;
+}
+
+void MarkPixel(int x, int y) {
+    TheCanvas.tileChanged[y / TileSize][x / TileSize] = true;
+    TheCanvas.anyChanged = true;
+}
+
+void MarkAll() {
+    TheCanvas.redrawAll = true;
+}
+
+// The changed tiles, row by row and run by run, each run one copy.
+void Present() {
+    if (!TheCanvas.open) return;
+    if (UpdateColours()) TheCanvas.redrawAll = true;
+    if (TheCanvas.redrawAll) {
+        for (auto& row : TheCanvas.tileChanged)
+            std::fill(std::begin(row), std::end(row), false);
+        PutPart(0, TheCanvas.width, 0, TheCanvas.height);
+    } else if (TheCanvas.anyChanged) {
+        const int columns = (TheCanvas.width + TileSize - 1) / TileSize;
+        const int rows = (TheCanvas.height + TileSize - 1) / TileSize;
+        for (int row = 0; row < rows; ++row) {
+            bool* changed = TheCanvas.tileChanged[row];
+            for (int column = 0; column < columns;) {
+                if (!changed[column]) {
+                    ++column;
+                    continue;
+                }
+                const int first = column;
+                while (column < columns && changed[column])
+                    changed[column++] = false;
+                PutPart(first * TileSize, std::min(column * TileSize, TheCanvas.width),
+                        row * TileSize, std::min((row + 1) * TileSize, TheCanvas.height));
+            }
+        }
+    }
+    TheCanvas.anyChanged = false;
+    TheCanvas.redrawAll = false;
+}
+
+void SetPictureParameters(PictureParametersFn parameters) {
+    Picture.parameters = parameters;
+}
+
+void ReportPicture() {
+    if (!Picture.changed || !TheCanvas.open || Picture.parameters == nullptr) return;
+    Picture.changed = false;
+    char parameters[160];
+    Picture.parameters(parameters, sizeof parameters);
+    char line[256];
+    std::snprintf(line, sizeof line, "picture %" PRId64 " %s colour=%d points=%" PRId64,
+                  Picture.number, parameters, Picture.startColour, Picture.points);
+    scatter_page_picture(line);
+}

@@ -1,0 +1,70 @@
+// The web back end's start-up and the plain services: the settings (from the
+// environment the page gives the program), the adapter, the clock, the text
+// the program writes and its end, all handed to the page.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/setting_forms.h"
+#include "platform/web/page.h"
+#include "platform/web/parts.h"
+
+DisplaySettings Settings;
+
+// The page sets SCATTER_PACE, SCATTER_ADAPTER and SCATTER_CLOCK as the
+// native programs read them; a bad one ends the program with exit code 2.
+void BackendStart() {
+    const std::string error = ReadDisplaySettings(Settings);
+    if (!error.empty()) {
+        const std::string text = error + "\n";
+        scatter_page_text(text.data(), static_cast<int>(text.size()));
+        scatter_page_end(2);
+    }
+}
+
+int BackendDetectAdapter() {
+    return Settings.adapter;
+}
+
+bool BackendOpenGraphics() {
+    if (!TheScreen.adapter) return false;
+    OpenCanvas();
+    Present();
+    StartPacing();
+    return true;
+}
+
+void BackendPixelChanged(int x, int y) {
+    MarkPixel(x, y);
+}
+
+void BackendScreenCleared() {
+    MarkAll();
+}
+
+void BackendCloseGraphics() {
+    CloseCanvas();
+}
+
+void BackendWriteText(std::string_view text) {
+    scatter_page_text(text.data(), static_cast<int>(text.size()));
+}
+
+void BackendExit(int code) {
+    // What the screen shows now is what the program left on it.
+    Present();
+    ReportPicture();
+    BackendCloseGraphics();
+    scatter_page_end(code);
+}
+
+TimeOfDay BackendTimeOfDay() {
+    return Settings.clockFixed ? Settings.clock : HostTimeOfDay();
+}
+
+std::uint16_t BackendCoprocessorWord() {
+    return 0x037F;
+}

@@ -1,0 +1,36 @@
+// What the page's test and the measuring tool share: the browser to drive
+// and the page's static server.
+import { spawn } from 'node:child_process';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+// The Chromium to drive: SCATTER_CHROMIUM, else chromium on PATH.
+export function findChromium() {
+    if (process.env.SCATTER_CHROMIUM) return process.env.SCATTER_CHROMIUM;
+    for (const dir of (process.env.PATH ?? '').split(delimiter))
+        for (const name of ['chromium', 'chromium-browser'])
+            try {
+                accessSync(join(dir, name), constants.X_OK);
+                return join(dir, name);
+            } catch { /* not here */ }
+    throw new Error('no chromium on PATH (or set SCATTER_CHROMIUM)');
+}
+
+// web/serve.mjs started on a free port; resolves to the process and the
+// page's URL.
+export function startServer(siteDir) {
+    return new Promise((resolve, reject) => {
+        const server = spawn(process.execPath, [join(here, '../../web/serve.mjs'), siteDir, '0'],
+                             { stdio: ['ignore', 'pipe', 'inherit'] });
+        let out = '';
+        server.stdout.on('data', (chunk) => {
+            out += chunk;
+            const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+            if (m) resolve({ server, url: m[1] });
+        });
+        server.on('exit', (code) => reject(new Error(`the server ended with ${code}: ${out}`)));
+    });
+}

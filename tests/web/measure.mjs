@@ -1,0 +1,112 @@
+// Not a test: figures of the web page in headless Chromium, printed.
+//   node measure.mjs SITE_DIR [SECONDS]
+// For each program: the time from the start of the page's load to its first
+// picture (a picture line with points drawn), the bytes it downloads, the
+// CPU the page's renderer process uses at the default pace (Chromium's own
+// TaskDuration over CDP, and the process's time from /proc), the points per
+// second at max, the animation frames per second and the longest time
+// between two frames at either pace.
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { findChromium, startServer } from './harness.mjs';
+
+const [siteDir, secondsText = '10'] = process.argv.slice(2);
+const seconds = Number(secondsText);
+if (!siteDir || !(seconds > 0)) {
+    console.error('usage: node measure.mjs SITE_DIR [SECONDS]');
+    process.exit(2);
+}
+
+// CPU seconds (user + system) of every Chromium renderer process.
+function rendererCpu() {
+    const tick = 100; // USER_HZ on Linux
+    let total = 0;
+    for (const pid of readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+        try {
+            const command = readFileSync(`/proc/${pid}/cmdline`, 'latin1');
+            if (!command.includes('--type=renderer') || !command.includes(profile)) continue;
+            const fields = readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
+            total += (Number(fields[11]) + Number(fields[12])) / tick;
+        } catch { /* gone */ }
+    }
+    return total;
+}
+
+// Watches the page's thread: animation frames, and the longest time between
+// two of them (what a user waits for at worst to see the page move).
+const watch = () => {
+    window.watched = { frames: 0, longest: 0, last: null };
+    const frame = (now) => {
+        const w = window.watched;
+        ++w.frames;
+        if (w.last !== null) w.longest = Math.max(w.longest, now - w.last);
+        w.last = now;
+        requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+};
+
+const pointsOf = (line) => {
+    const m = /^picture (\d+) .* points=(\d+)$/.exec(line ?? '');
+    return m ? (Number(m[1]) - 1) * 12012 + Number(m[2]) : 0;
+};
+
+const scratch = mkdtempSync(join(tmpdir(), 'scatter-measure-'));
+const profile = join(scratch, 'profile');
+const { server, url } = await startServer(siteDir);
+const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1280, height: 900 },
+});
+try {
+    const page = context.pages()[0] ?? await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskDuration = async () => (await cdp.send('Performance.getMetrics')).metrics
+        .find((m) => m.name === 'TaskDuration').value;
+    for (const build of ['scatter', 'scatter87']) {
+        let bytes = 0;
+        const counting = (response) => response.body().then((b) => { bytes += b.length; }, () => {});
+        page.on('response', counting);
+        await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25`);
+        await page.waitForFunction(() => window.scatterRun.firstPicture !== null);
+        const first = await page.evaluate(() => window.scatterRun.firstPicture);
+        await page.evaluate(watch);
+        await page.waitForTimeout(500);
+        page.off('response', counting);
+        // The default pace.
+        const wall0 = Date.now(), cpu0 = rendererCpu(), task0 = await taskDuration();
+        await page.evaluate(() => Object.assign(window.watched, { frames: 0, longest: 0, last: null }));
+        await page.waitForTimeout(seconds * 1000);
+        const wall = (Date.now() - wall0) / 1000;
+        const cpu = (rendererCpu() - cpu0) / wall, task = (await taskDuration() - task0) / wall;
+        const paced = await page.evaluate(() => ({ ...window.watched, line: window.scatterRun.picture }));
+        // Max.
+        await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25&pace=max`);
+        await page.waitForFunction(() => window.scatterRun.firstPicture !== null);
+        await page.evaluate(watch);
+        const start = await page.evaluate(() => [performance.now(), window.scatterRun.picture]);
+        await page.waitForTimeout(seconds * 1000);
+        const end = await page.evaluate(() => [performance.now(), window.scatterRun.picture, window.watched]);
+        const rate = (pointsOf(end[1]) - pointsOf(start[1])) / ((end[0] - start[0]) / 1000);
+        console.log(`${build}: first picture ${first.toFixed(0)} ms after the load began; ` +
+                    `${bytes} bytes downloaded`);
+        console.log(`${build} at 5000 points/s: renderer process CPU ${(100 * cpu).toFixed(1)} % ` +
+                    `(/proc), page tasks ${(100 * task).toFixed(1)} % (CDP TaskDuration); ` +
+                    `${(paced.frames / wall).toFixed(1)} frames/s; longest frame ${paced.longest.toFixed(1)} ms; ` +
+                    `${pointsOf(paced.line)} points in ${wall.toFixed(1)} s`);
+        console.log(`${build} at max: ${(rate / 1e6).toFixed(2)} M points/s; ` +
+                    `${(end[2].frames / ((end[0] - start[0]) / 1000)).toFixed(1)} frames/s; ` +
+                    `longest frame ${end[2].longest.toFixed(1)} ms`);
+    }
+} finally {
+    await context.close();
+    server.kill();
+    rmSync(scratch, { recursive: true, force: true });
+}
