@@ -50,8 +50,9 @@ Real NextUnitReal();
 // y - Sgn(x) * sqrt(|radicand|) stored as a Real6, the orbit's new x, with
 // `sign` = Sgn(x): ToReal6(y - IntReal(sign) * SquareRoot(Abs(radicand))).
 inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand);
-// The same on held values, with x giving the sign.
-inline Held HeldSignedRootDifference(Held y, Held x, Held radicand);
+// The same on held values, with x giving the sign and the radicand's
+// magnitude given.
+inline Held HeldSignedRootDifference(Held y, Held x, Held magnitude);
 
 // The coprocessor check: `storedControlWord` is the control word read back
 // from the coprocessor right after its initialisation. True when a
@@ -78,9 +79,11 @@ inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radican
 // included. Near a midpoint, on cancellation of more than 10 binades, for a
 // zero sign and near the ends of the Real6 range (where ToReal6 gives zero or
 // fails) the expression runs.
-[[gnu::always_inline]] inline Held HeldSignedRootDifference(Held y, Held x, Held radicand) {
-    const double root = Real6DoubleSqrt(std::fabs(radicand.value));
-    const double difference = y.value - HeldSignedRoot(x.value, root);
+// (For x = 0 the double difference below is not y but it is not used: the
+// expression runs.)
+[[gnu::always_inline]] inline Held HeldSignedRootDifference(Held y, Held x, Held magnitude) {
+    const double root = Real6DoubleSqrt(magnitude.value);
+    const double difference = y.value + HeldRootOppositeSign(x.value, root);
     const auto bits = BitCast<std::uint64_t>(difference);
     const auto field = static_cast<int>((bits >> 52) & 0x7FF);
     const auto below = static_cast<int>(BitCast<std::uint64_t>(root) >> 52) - field;
@@ -90,17 +93,18 @@ inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radican
                          HeldSpare(difference) + window - 0x1000 > 2 * window;
     if (settled) [[likely]]
         return Held{HeldRoundHalfAway(difference)};
-    return HeldOf(SignedRootDifferenceExact(Real6OfHeld(y), Sgn(Real6OfHeld(x)), Real6OfHeld(radicand)));
+    return HeldOf(SignedRootDifferenceExact(Real6OfHeld(y), Sgn(Real6OfHeld(x)), Real6OfHeld(magnitude)));
 }
 
 inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
-    return Real6OfHeld(HeldSignedRootDifference(HeldOf(y), Held{static_cast<double>(sign)}, HeldOf(radicand)));
+    return Real6OfHeld(HeldSignedRootDifference(HeldOf(y), Held{static_cast<double>(sign)},
+                                                Held{std::fabs(HeldOf(radicand).value)}));
 }
 
 // The orbit's new x on held values (arith/real6_held.h): b*x - c in the held
 // forms of the Real6 operations, then the fast form above.
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
-    return HeldSignedRootDifference(y, x, HeldSub(HeldMul(b, x), c));
+    return HeldSignedRootDifference(y, x, HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
 }
 
 // NearestInt32 of a held value: halves to even, as the conversion of a
@@ -108,7 +112,7 @@ inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
 inline std::int32_t HeldNearestInt32(Held v) {
     if (std::fabs(v.value) < 0x1p30) {
 #if defined(__SSE2__)
-        return _mm_cvtsd_si32(_mm_set_sd(v.value));
+        return _mm_cvtsd_si32(Real6DoubleVector(v.value));
 #else
         return static_cast<std::int32_t>(std::lrint(v.value));
 #endif

@@ -40,11 +40,28 @@ inline std::uint64_t Real6WordOfDoubleBits(std::uint64_t bits) {
            (field - Real6DoubleBias);
 }
 
+#if defined(__SSE2__)
+// A double in the low lane of a vector, the upper lane left as the register
+// holds it. Every vector form here reads and keeps only the low lane, so
+// the upper one never matters, and a double already in a vector register
+// then needs no move that clears it (_mm_set_sd's zeroing copy), which
+// would lengthen each step's chain by a cycle per operation.
+inline __m128d Real6DoubleVector(double x) {
+#if defined(__x86_64__) || defined(__i386__)
+    __m128d v;
+    asm("" : "=x"(v) : "0"(x));
+    return v;
+#else
+    return _mm_set_sd(x);
+#endif
+}
+#endif
+
 // The correctly rounded double square root of a non-negative double. The
 // SSE2 form avoids the library call's check for a negative argument.
 inline double Real6DoubleSqrt(double x) {
 #if defined(__SSE2__)
-    const __m128d v = _mm_set_sd(x);
+    const __m128d v = Real6DoubleVector(x);
     return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
 #else
     return std::sqrt(x);

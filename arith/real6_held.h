@@ -38,7 +38,7 @@ inline Real6 Real6OfHeld(Held h) {
 #if defined(__SSE2__)
 
 inline __m128i HeldBitsOf(double d) {
-    return _mm_castpd_si128(_mm_set_sd(d));
+    return _mm_castpd_si128(Real6DoubleVector(d));
 }
 inline double HeldDoubleOf(__m128i bits) {
     return _mm_cvtsd_f64(_mm_castsi128_pd(bits));
@@ -79,12 +79,27 @@ inline void HeldTruncateToLarger(double& a, double& b) {
     b = HeldDoubleOf(_mm_and_si128(bBits, keep(_mm_subs_epu16(aField, bField))));
 }
 
+// v truncated to 40 significant bits, its sign cleared: |HeldTruncate(v)|.
+inline double HeldTruncateMagnitude(double v) {
+    constexpr std::uint64_t keep = ~Real6DoubleSpareBits & ~(std::uint64_t{1} << 63);
+    return HeldDoubleOf(
+        _mm_and_si128(HeldBitsOf(v), _mm_set_epi64x(0, static_cast<std::int64_t>(keep))));
+}
+
+// -(Sgn(x) * root) for x != 0 and a root >= 0: the root with the sign
+// opposite to x's (x's sign bit inverted onto it; nothing of it is on the
+// root's path).
+inline double HeldRootOppositeSign(double x, double root) {
+    const __m128d flip = _mm_andnot_pd(Real6DoubleVector(x), _mm_set_sd(-0.0));
+    return _mm_cvtsd_f64(_mm_xor_pd(Real6DoubleVector(root), flip));
+}
+
 // Sgn(x) * root for a root >= 0: the root with x's sign, zero for x = 0.
 inline double HeldSignedRoot(double x, double root) {
-    const __m128d xv = _mm_set_sd(x);
+    const __m128d xv = Real6DoubleVector(x);
     const __m128d sign = _mm_and_pd(xv, _mm_set_sd(-0.0));
     const __m128d nonZero = _mm_cmpneq_sd(xv, _mm_setzero_pd());
-    return _mm_cvtsd_f64(_mm_and_pd(_mm_xor_pd(_mm_set_sd(root), sign), nonZero));
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_xor_pd(Real6DoubleVector(root), sign), nonZero));
 }
 
 #else
@@ -109,6 +124,15 @@ inline void HeldTruncateToLarger(double& a, double& b) {
     };
     a = BitCast<double>(aBits & keep(aField));
     b = BitCast<double>(bBits & keep(bField));
+}
+
+inline double HeldTruncateMagnitude(double v) {
+    return BitCast<double>(BitCast<std::uint64_t>(v) & ~Real6DoubleSpareBits &
+                           ~(std::uint64_t{1} << 63));
+}
+
+inline double HeldRootOppositeSign(double x, double root) {
+    return std::signbit(x) ? root : -root;
 }
 
 inline double HeldSignedRoot(double x, double root) {
@@ -141,27 +165,45 @@ inline bool HeldInSafeRange(double v) {
 // product is the exact one rounded once, so its truncation is the exact
 // product's unless it rounded up onto a 40-bit value (its spare bits zero,
 // an exact product included), which the word operation settles.
-[[gnu::always_inline]] inline Held HeldMul(Held a, Held b) {
+// HeldProductUntruncated gives the double product where it settles the
+// Real6 one, its spare bits not yet cleared, and the word operation's result
+// elsewhere: HeldMul is its truncation.
+[[gnu::always_inline]] inline double HeldProductUntruncated(Held a, Held b) {
     const double product = a.value * b.value;
     if (HeldSpare(product) != 0 && HeldInSafeRange(product)) [[likely]]
-        return Held{HeldTruncate(product)};
-    return Held{Real6WordToDouble(Real6MulWords(HeldWord(a), HeldWord(b)))};
+        return product;
+    return Real6WordToDouble(Real6MulWords(HeldWord(a), HeldWord(b)));
+}
+[[gnu::always_inline]] inline Held HeldMul(Held a, Held b) {
+    return Held{HeldTruncate(HeldProductUntruncated(a, b))};
 }
 
 // a + b as Real6Add: the operand of smaller exponent truncated to the last
 // place of the other (with equal exponents that truncates nothing, so which
 // one counts as greater does not matter), then the sum, exact in a double
 // (both on that grid, below 2^41 units of it), truncated to 40 bits.
+// Both operands lose at least their spare bits there and in the word form,
+// and truncation keeps the exponent; so an operand may also be a double
+// product as HeldProductUntruncated gives it, standing for its truncation.
+// With Magnitude, the sum's magnitude, |a + b|: the sign is cleared with the
+// spare bits, in the same operation.
+template <bool Magnitude = false>
 [[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
     double ta = a.value, tb = b.value;
     HeldTruncateToLarger(ta, tb);
     const double sum = ta + tb;
     if (HeldInSafeRange(sum)) [[likely]]
-        return Held{HeldTruncate(sum)};
-    return Held{Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)))};
+        return Held{Magnitude ? HeldTruncateMagnitude(sum) : HeldTruncate(sum)};
+    const double word = Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)));
+    return Held{Magnitude ? std::fabs(word) : word};
 }
 
 // a - b as Real6Sub.
 [[gnu::always_inline]] inline Held HeldSub(Held a, Held b) {
     return HeldAdd(a, Held{-b.value});
+}
+
+// |a - b|, the magnitude of Real6Sub's result.
+[[gnu::always_inline]] inline Held HeldSubMagnitude(Held a, Held b) {
+    return HeldAdd<true>(a, Held{-b.value});
 }

@@ -114,10 +114,13 @@ inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
 
 // The orbit's new x, y - Sgn(x) * sqrt(|b*x - c|), on held values: the
 // operations of NewX in their held forms.
+// For x != 0, y - Sgn(x) * root is y plus the root with the sign opposite
+// to x's, the same double HeldSub would add.
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
-    const Held radicand = HeldSub(HeldMul(b, x), c);
-    const Held root = HeldSquareRoot(Held{std::fabs(radicand.value)});
-    return HeldSub(y, Held{HeldSignedRoot(x.value, root.value)});
+    const Held root = HeldSquareRoot(HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
+    if (x.value == 0) [[unlikely]]
+        return HeldSub(y, Held{0});
+    return HeldAdd(y, Held{HeldRootOppositeSign(x.value, root.value)});
 }
 
 // NearestInt32 of a held value: halves away from zero. Below 2^30 in

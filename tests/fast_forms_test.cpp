@@ -5,6 +5,7 @@
 // both sides of its decision boundaries, then random ones in the millions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -355,7 +356,7 @@ TEST(FastNewX, RandomValues) {
 struct HeldCheck {
     const char* name;
     std::function<Held(Held, Held)> held;
-    std::uint64_t (*word)(std::uint64_t, std::uint64_t);
+    std::function<std::uint64_t(std::uint64_t, std::uint64_t)> word;
     int mismatches = 0;
     void operator()(std::uint64_t a, std::uint64_t b) {
         Held fast{};
@@ -383,6 +384,11 @@ HeldCheck AddCheck() {
 }
 HeldCheck SubCheck() {
     return {"-", HeldSub, SubWords};
+}
+// |a - b|, the radicand's form in the orbit.
+HeldCheck SubMagnitudeCheck() {
+    return {"|-|", HeldSubMagnitude,
+            [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
 }
 
 TEST(HeldValues, ProductsWithAllSpareBitsZero) {
@@ -415,7 +421,7 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
     // the smaller operand changes form at 40 and 51), both signs, with
     // near-equal magnitudes for cancellation, zeros and the range ends.
     std::mt19937_64 rng(9);
-    HeldCheck add = AddCheck(), sub = SubCheck();
+    HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     for (unsigned apart = 0; apart <= 60; ++apart) {
         for (int i = 0; i < 400; ++i) {
             const unsigned e = RandomExponent(rng, 62, 250);
@@ -426,12 +432,15 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
             add(b, a);
             sub(a, b);
             sub(b, a);
+            magnitude(a, b);
+            magnitude(b, a);
         }
     }
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
         const std::uint64_t near = a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8);
         sub(a, near);
+        magnitude(a, near);
         add(a, near ^ Real6SignBit);
         add(a, 0);
         add(0, a);
@@ -443,24 +452,59 @@ TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
     sub(largest, largest ^ Real6SignBit);
     sub(smallest, Word(1, 1));
     add(smallest, Word(2, 0, true));
-    EXPECT_EQ(add.mismatches + sub.mismatches, 0);
+    magnitude(smallest, Word(1, 1));
+    magnitude(largest ^ Real6SignBit, largest);
+    EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+}
+
+// A random operand of either sign: of an orbit's sizes, or with an exponent
+// byte from `lowest` to 255.
+std::uint64_t RandomOperand(std::mt19937_64& rng, bool orbit, int lowest) {
+    return Word(orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, lowest, 255),
+                RandomFraction(rng), (rng() & 1) != 0);
 }
 
 TEST(HeldValues, RandomOperands) {
     std::mt19937_64 rng(10);
-    HeldCheck mul = MulCheck(), add = AddCheck(), sub = SubCheck();
+    HeldCheck mul = MulCheck(), add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     for (int i = 0; i < 1000000; ++i) {
         const bool orbit = (i & 1) != 0;
-        const auto operand = [&] {
-            return Word(orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, 0, 255),
-                        RandomFraction(rng), (rng() & 1) != 0);
-        };
-        const std::uint64_t a = operand(), b = operand();
+        const std::uint64_t a = RandomOperand(rng, orbit, 0), b = RandomOperand(rng, orbit, 0);
         mul(a, b);
         add(a, b);
         sub(a, b);
+        magnitude(a, b);
     }
-    EXPECT_EQ(mul.mismatches + add.mismatches + sub.mismatches, 0);
+    EXPECT_EQ(mul.mismatches + add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+}
+
+TEST(HeldValues, DifferencesOfUntruncatedProducts) {
+    // |b*x - c| as the orbit steps take it, the double product going into
+    // the difference untruncated: c at every distance of exponent from the
+    // product's up to 45 on either side, near-equal to it, or anywhere.
+    std::mt19937_64 rng(12);
+    std::uint64_t c = 0;
+    HeldCheck check{"|*-|",
+                    [&](Held b, Held x) {
+                        return HeldSubMagnitude(Held{HeldProductUntruncated(b, x)},
+                                                Held{Real6WordToDouble(c)});
+                    },
+                    [&](std::uint64_t b, std::uint64_t x) {
+                        return SubWords(Real6MulWords(b, x), c) & ~Real6SignBit;
+                    }};
+    for (int i = 0; i < 300000; ++i) {
+        const bool orbit = (i & 1) != 0;
+        const std::uint64_t b = RandomOperand(rng, orbit, 1), x = RandomOperand(rng, orbit, 1);
+        std::uint64_t product = 0;
+        if (FaultOf([&] { product = Real6MulWords(b, x); }) != 0) continue;
+        const auto e = static_cast<int>(product & 0xFF) + static_cast<int>(rng() % 91) - 45;
+        c = (i & 6) == 0   ? product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8)
+            : (i & 6) == 2 ? RandomOperand(rng, orbit, 1)
+                           : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
+                                  (rng() & 1) != 0);
+        check(b, x);
+    }
+    EXPECT_EQ(check.mismatches, 0);
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {

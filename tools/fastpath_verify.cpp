@@ -177,7 +177,12 @@ int main(int argc, char** argv) {
             const Outcome fastDifference =
                 Run([&] { return HeldWord(HeldSub(HeldOfWord(a), HeldOfWord(b))); });
             const Outcome exactDifference = Run([&] { return Real6AddWords(a, b ^ Real6SignBit); });
-            if (!(fastSum == exactSum) || !(fastDifference == exactDifference))
+            const Outcome fastMagnitude =
+                Run([&] { return HeldWord(HeldSubMagnitude(HeldOfWord(a), HeldOfWord(b))); });
+            const Outcome exactMagnitude =
+                Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; });
+            if (!(fastSum == exactSum) || !(fastDifference == exactDifference) ||
+                !(fastMagnitude == exactMagnitude))
                 Mismatch(add, "sum/difference", a, b, 0);
         }
         mul.compared += perThread;
