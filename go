@@ -6,6 +6,8 @@
 #   ./go package       build the Debian package scatter_<version>_<arch>.deb
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
+#   ./go fuzz [TARGET] [SECONDS]
+#                      run one fuzz target (or each in turn) for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,6 +22,8 @@ package_packages=(go-md2man dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
                sway grim wtype lintian desktop-file-utils appstream)
+# What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-dev)
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -62,11 +66,40 @@ jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
         install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
-            "${web_packages[@]}" "${browser_packages[@]}"
+            "${web_packages[@]}" "${browser_packages[@]}" "${fuzz_packages[@]}"
         install_test_modules
-        cmake --preset ci
-        cmake --build --preset ci -j "$jobs"
-        ctest --preset ci -j "$jobs"
+        # The suite with warnings as errors; again with AddressSanitizer and
+        # UndefinedBehaviorSanitizer; then each fuzz target for a bounded run.
+        for preset in ci asan fuzz; do
+            echo "=== $preset"
+            cmake --preset "$preset"
+            cmake --build --preset "$preset" -j "$jobs"
+            ctest --preset "$preset" -j "$jobs"
+        done
+        ;;
+    fuzz)
+        install_missing "${run_packages[@]}" "${fuzz_packages[@]}"
+        target=${2:-} seconds=${3:-60}
+        if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+            echo "usage: ./go fuzz [TARGET] [SECONDS]  (SECONDS a whole number, 60 if not given)" >&2
+            exit 2
+        fi
+        cmake --preset fuzz >/dev/null
+        cmake --build --preset fuzz -j "$jobs"
+        found=
+        # build-fuzz/fuzz-targets.txt: NAME|FUZZER|SEEDS|WORK|OPTIONS per line.
+        while IFS='|' read -r name fuzzer seeds work options; do
+            [ -n "$target" ] && [ "$target" != "$name" ] && continue
+            found=1
+            echo "=== fuzz $name for $seconds s"
+            # shellcheck disable=SC2086  # the options are separate words
+            tests/fuzz/run-fuzzer.sh "$fuzzer" "$seeds" "$work" -max_total_time="$seconds" $options </dev/null
+        done < build-fuzz/fuzz-targets.txt
+        if [ -z "$found" ]; then
+            echo "no fuzz target '$target'; the targets are:" >&2
+            cut -d'|' -f1 build-fuzz/fuzz-targets.txt >&2
+            exit 2
+        fi
         ;;
     run|run87)
         install_missing "${run_packages[@]}"
@@ -93,7 +126,8 @@ case "${1:-}" in
         exec node web/serve.mjs build-web/site "${2:-0}"
         ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web | ./go serve [PORT]" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web |" \
+             "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -87,7 +87,9 @@ inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radican
     const auto bits = BitCast<std::uint64_t>(difference);
     const auto field = static_cast<int>((bits >> 52) & 0x7FF);
     const auto below = static_cast<int>(BitCast<std::uint64_t>(root) >> 52) - field;
-    const unsigned window = 8u << (below > 2 ? below - 2 : 0);
+    // Only a depth of at most 10 binades is settled here; deeper ones (a zero
+    // difference is 1000 binades down) would shift past the word.
+    const unsigned window = below <= 10 ? 8u << (below > 2 ? below - 2 : 0) : 0u;
     constexpr int lowest = static_cast<int>(Real6DoubleBias) + 2, highest = lowest + 252;
     const bool settled = x.value != 0 && field >= lowest && field <= highest && below <= 10 &&
                          HeldSpare(difference) + window - 0x1000 > 2 * window;

@@ -47,7 +47,9 @@ inline std::uint64_t Real6WordOfDoubleBits(std::uint64_t bits) {
 // then needs no move that clears it (_mm_set_sd's zeroing copy), which
 // would lengthen each step's chain by a cycle per operation.
 inline __m128d Real6DoubleVector(double x) {
-#if defined(__x86_64__) || defined(__i386__)
+    // clang 14's code generator fails on this tie of a double to a vector
+    // register ("Cannot select ... fp_extend"); it takes the plain form.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
     __m128d v;
     asm("" : "=x"(v) : "0"(x));
     return v;

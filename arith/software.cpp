@@ -138,7 +138,7 @@ constexpr SquareRootLimitTable ComputeSquareRootLimits() {
             const double units = 8192 * (excess + 0x1p-30 * u) / u;
             const double highest = stops ? 8190 - units : -1;
             table.count[(p << SquareRootCellBits) | c] =
-                highest < 2 ? 0 : static_cast<std::uint16_t>(static_cast<int>(highest) - 1);
+                highest < 2 ? std::uint16_t{0} : static_cast<std::uint16_t>(static_cast<int>(highest) - 1);
         }
     }
     return table;

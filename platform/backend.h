@@ -31,6 +31,10 @@ bool PushKey(std::uint8_t character, std::uint8_t scan);
 // Ctrl-Break: sets the break flag and leaves the character 0, scan code 0
 // keystroke in the buffer. Call it on the main thread.
 void SignalBreak();
+// Why the display cannot be opened or cannot show the graphics screen, in a
+// few words ("DISPLAY is not set", SDL's reason): the graphics library adds it
+// to the line on standard error that explains its failure.
+void ReportDisplayFailure(std::string_view reason);
 
 // --- provided by each back end ---
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/quoted.h"
 #include "platform/setting_forms.h"
 
 namespace {
@@ -16,10 +17,6 @@ std::uint32_t PositiveNumber(std::string_view text, std::uint32_t limit) {
         if (value > limit) return 0;
     }
     return static_cast<std::uint32_t>(value);
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 } // namespace

@@ -18,13 +18,24 @@ struct DriverImage {
     long size = 0;
 };
 
-// Reads the regular file `path` whole into `image`: 0, GraphNoDriverFile
-// when there is no regular file to read, or GraphBadDriverFile when it is too
-// large or was not read whole. Never waits on a FIFO or device.
-std::int16_t ReadDriverFile(const std::string& path, DriverImage& image);
-// True when `image` is a driver file of `row`'s family (the file name's stem)
-// that serves `row`'s mode with its size and colours.
-bool DriverServes(const DriverImage& image, const AdapterMode& row);
+// The outcome of reading or checking a driver file, with what a user needs
+// to mend it.
+struct DriverVerdict {
+    std::int16_t status = 0; // 0, GraphNoDriverFile or GraphBadDriverFile
+    int line = 0;            // the line at fault (from 1), or 0
+    std::string reason;      // empty on success: "not found", "malformed at line 3: ..."
+};
+
+// Reads the regular file `path` whole into `image`. Its kind is checked
+// before it is opened, so that no device, FIFO or terminal is ever opened,
+// and again after: the file opened must be the regular file checked.
+// GraphNoDriverFile when there is no regular file to read there,
+// GraphBadDriverFile when it is too large or was not read whole.
+DriverVerdict ReadDriverFile(const std::string& path, DriverImage& image);
+// Whether `image` is a well-formed driver file of `row`'s family (the file
+// name's stem) that serves `row`'s mode with its size and colours;
+// GraphBadDriverFile when not.
+DriverVerdict CheckDriverFile(const DriverImage& image, const AdapterMode& row);
 
 // The folder `relative` leads to from the folder of the running program's
 // executable (read from /proc/self/exe): where an installed program keeps its

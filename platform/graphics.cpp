@@ -3,12 +3,15 @@
 // every rule of the drawing calls lives here.
 #include "platform/graphics.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/driver_file.h"
 #include "platform/internal.h"
+#include "platform/quoted.h"
 #include "platform/system.h"
 
 Screen TheScreen;
@@ -20,17 +23,42 @@ namespace {
 
 // The library's own memory: the loaded driver file and the work area, both
 // reserved here so that entering graphics mode never runs out of memory.
+// Why graphics mode was not entered, for the line on standard error that
+// goes with the library's own message: `failure` for the last attempt,
+// `displayFailure` as the back end reported it.
 struct GraphicsState {
     std::int16_t status = 0;
     DriverImage driver;
     std::uint8_t workArea[4096];
+    std::string failure;
+    std::string displayFailure;
 } Graphics;
 
-// The file `name` in `path`, or in DriverFolder when `path` is empty.
-std::string DriverPath(const char* path, const char* name) {
-    std::string folder = *path != '\0' ? path : DriverFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + name;
+// The folder driver files are read from: `path`, or DriverFolder when `path`
+// is empty; empty for the current directory.
+std::string DriverFolderOf(const char* path) {
+    return *path != '\0' ? path : DriverFolder;
+}
+
+std::string DriverPath(const std::string& folder, const char* name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+// "driver file EGAVGA.BGI in "/home/user/build"": which file in which folder.
+std::string DriverPlace(const std::string& folder, const char* name) {
+    std::string shown = folder;
+    if (shown.size() > 2 && shown.ends_with("/.")) shown.resize(shown.size() - 2);
+    if (shown.empty()) {
+        char here[4096];
+        shown = getcwd(here, sizeof here) != nullptr ? here : ".";
+    }
+    return "driver file " + std::string(name) + " in " + Quoted(shown, 256);
+}
+
+std::string NoDisplay() {
+    return "no display: " +
+           (Graphics.displayFailure.empty() ? "none can be opened" : Graphics.displayFailure);
 }
 
 // The EGA palette value's colour: bits 0-2 blue, green and red at two thirds
@@ -73,6 +101,7 @@ void SetDefaultPalette(const AdapterMode& row) {
 
 // A drawing call outside graphics mode ends the program.
 [[noreturn]] void GraphicsNotInitialised() {
+    if (!Graphics.failure.empty()) WriteErrorLine("cannot enter graphics mode: " + Graphics.failure);
     WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
     Halt(1);
 }
@@ -83,6 +112,8 @@ void GraphicsReset() {
     TheScreen = Screen{};
     Graphics.status = 0;
     Graphics.driver.size = 0;
+    Graphics.failure.clear();
+    Graphics.displayFailure.clear();
     PutPixelObserver = nullptr;
     ClearDeviceObserver = nullptr;
     DriverFolder.clear();
@@ -100,6 +131,7 @@ void DetectGraph(std::int16_t& driver, std::int16_t& mode) {
         driver = grNotDetected;
         mode = 0;
         Graphics.status = grNotDetected;
+        Graphics.failure = NoDisplay();
         return;
     }
     driver = AdapterTable[index].driver;
@@ -110,11 +142,20 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const char* path) {
     const AdapterMode* row = FindAdapterMode(driver, mode);
     if (row == nullptr) {
         Graphics.status = driver == grNotDetected ? grNotDetected : GraphNoSuchMode;
+        Graphics.failure = driver == grNotDetected
+                               ? NoDisplay()
+                               : "no adapter has driver " + std::to_string(driver) + " mode " +
+                                     std::to_string(mode);
         return;
     }
-    Graphics.status = ReadDriverFile(DriverPath(path, row->driverFile), Graphics.driver);
-    if (Graphics.status == 0 && !DriverServes(Graphics.driver, *row)) Graphics.status = GraphBadDriverFile;
-    if (Graphics.status != 0) return;
+    const std::string folder = DriverFolderOf(path);
+    DriverVerdict verdict = ReadDriverFile(DriverPath(folder, row->driverFile), Graphics.driver);
+    if (verdict.status == 0) verdict = CheckDriverFile(Graphics.driver, *row);
+    Graphics.status = verdict.status;
+    if (verdict.status != 0) {
+        Graphics.failure = DriverPlace(folder, row->driverFile) + ": " + verdict.reason;
+        return;
+    }
     std::memset(Graphics.workArea, 0, sizeof Graphics.workArea);
 
     TheScreen.adapter = row;
@@ -123,9 +164,13 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const char* path) {
     if (!BackendOpenGraphics()) {
         TheScreen.adapter = nullptr;
         Graphics.status = GraphNoDisplay;
+        Graphics.failure = Graphics.displayFailure.empty()
+                               ? "the display cannot show the graphics screen"
+                               : Graphics.displayFailure;
         return;
     }
     TheScreen.graphics = true;
+    Graphics.failure.clear();
 }
 
 std::int16_t GraphResult() {
@@ -155,4 +200,12 @@ void ClearDevice() {
     if (ClearDeviceObserver != nullptr) ClearDeviceObserver();
     std::memset(TheScreen.pixels, 0, sizeof TheScreen.pixels);
     BackendScreenCleared();
+}
+
+void ReportDisplayFailure(std::string_view reason) {
+    Graphics.displayFailure = reason;
+}
+
+std::string_view GraphicsFailure() {
+    return Graphics.failure;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Every piece of common state back to its value at program load: graphics
 // uninitialised and the screen black, the type-ahead buffer empty and no
@@ -23,6 +24,11 @@ extern ClearDeviceObserverFn ClearDeviceObserver;
 // The folder InitGraph reads driver files from when it is given the empty
 // path; empty means the current directory.
 extern std::string DriverFolder;
+
+// Why the last DetectGraph or InitGraph left graphics uninitialised, as the
+// line on standard error says it: "no display: ...", or which driver file in
+// which folder and what is wrong with it; empty after InitGraph succeeded.
+std::string_view GraphicsFailure();
 
 // The parts of PlatformReset kept by the keyboard and graphics sources.
 void KeyboardReset();

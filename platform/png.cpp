@@ -9,6 +9,13 @@
 
 namespace {
 
+// libpng's own messages would go to standard error beside the caller's one
+// line about the failure: an error only ends the writing, a warning nothing.
+[[noreturn]] void SilentError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void SilentWarning(png_structp, png_const_charp) {}
+
 // Writes the image through `png` (already bound to its file); false when
 // libpng reports an error. `row` holds one scaled row.
 bool WriteRows(png_structp png, png_infop info, const std::uint8_t* indices, int width, int height,
@@ -44,7 +51,8 @@ bool WriteRows(png_structp png, png_infop info, const std::uint8_t* indices, int
 // Writes the PNG into the open `file`; false when libpng reports an error.
 bool WritePngTo(std::FILE* file, const std::uint8_t* indices, int width, int height, int stride,
                 const std::uint32_t (&palette)[16], int scale) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(scale));
     bool ok = false;

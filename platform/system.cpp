@@ -101,6 +101,19 @@ void WriteText(std::string_view text) {
     BackendWriteText(text);
 }
 
+void WriteErrorLine(std::string_view text) {
+    std::string line = std::string(program_invocation_short_name) + ": ";
+    line.append(text);
+    line += '\n';
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 TimeOfDay GetTimeOfDay() {
     return BackendTimeOfDay();
 }

@@ -35,6 +35,8 @@ void AddExitProc(void (*proc)());
 
 // Writes text to the program's standard output (the text screen).
 void WriteText(std::string_view text);
+// Writes "PROGRAM: `text`" and a line feed to standard error.
+void WriteErrorLine(std::string_view text);
 
 // The time of day to hundredths.
 struct TimeOfDay {

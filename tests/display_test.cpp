@@ -2,7 +2,11 @@
 // screen lands in a window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/display_settings.h"
+#include "platform/quoted.h"
 #include "platform/scaling.h"
 
 namespace {
@@ -31,6 +35,49 @@ TEST(WindowSetting, RejectsOtherFormsAndLeavesTheSizeAlone) {
         EXPECT_EQ(width, 7) << text;
         EXPECT_EQ(height, 9) << text;
     }
+}
+
+// Values in messages: escaped so that nothing reaches the terminal as a
+// control, and cut after 60 characters.
+TEST(Quoted, EscapesControlsAndBadBytesAndCutsLongValues) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"fast", "\"fast\""},
+        {"", "\"\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"two\nlines\r\t", "\"two\\nlines\\r\\t\""},
+        {"\x1B]0;owned\x07", "\"\\x1B]0;owned\\x07\""},
+        {std::string("nul\0del\x7F", 8), "\"nul\\x00del\\x7F\""},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""}, // UTF-8 stays
+        {"\xFF\xC3(\xE2\x82", "\"\\xFF\\xC3(\\xE2\\x82\""},           // not UTF-8
+        {"\xC0\xAF\xED\xA0\x80", "\"\\xC0\\xAF\\xED\\xA0\\x80\""},    // overlong, surrogate
+        {"\302\2332J", "\"\\u009B2J\""},         // C1 control sequence (U+009B)
+        {"ab\342\200\256cd", "\"ab\\u202Ecd\""}, // right-to-left override (U+202E)
+        {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
+        {std::string(130000, 'x'), "\"" + std::string(60, 'x') + "\"... (130000 bytes)"},
+        {std::string(59, 'x') + "\n\n", "\"" + std::string(59, 'x') + "\\n\"... (61 bytes)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Quoted(c.text), c.shown) << c.text.substr(0, 80);
+}
+
+// A bad setting's message is one line that shows the value quoted.
+TEST(SettingMessage, ShowsTheValueEscapedAndCut) {
+    int width = 0, height = 0;
+    EXPECT_EQ(ParseWindowSetting("640\n\x1B[2J", width, height),
+              "SCATTER_WINDOW must be WIDTHxHEIGHT with sides from 1 to 16384, not "
+              "\"640\\n\\x1B[2J\"");
+    std::uint32_t pace = 0;
+    const std::string error = ParsePaceSetting(std::string(130000, '9') + "x", pace);
+    EXPECT_EQ(error, "SCATTER_PACE must be points per second (1 to 100000000) or max, not \"" +
+                         std::string(60, '9') + "\"... (130001 bytes)");
+    ASSERT_EQ(setenv("SCATTER_CLOCK", "12:00\x1B]2;title\x07", 1), 0);
+    DisplaySettings settings;
+    EXPECT_EQ(ReadDisplaySettings(settings),
+              "SCATTER_CLOCK must be HH:MM:SS.hh (for instance 13:45:30.25), not "
+              "\"12:00\\x1B]2;title\\x07\"");
+    unsetenv("SCATTER_CLOCK");
 }
 
 TEST(PaceSetting, AcceptsPointsPerSecondOrMax) {

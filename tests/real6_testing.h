@@ -81,10 +81,11 @@ inline const Real6Encoding WorkedEncodings[] = {
     {0x1p-128, R6(0x01, 0, 0, 0, 0, 0)},
 };
 
-// Whether an encoding's value is a 32-bit integer.
+// Whether an encoding's value is a 32-bit integer. The range is checked
+// first: converting a double outside it to int32_t is undefined.
 inline bool IsWholeInt32(double value) {
-    return value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-           std::fabs(value) < 0x1p31;
+    return value >= -0x1p31 && value < 0x1p31 &&
+           value == static_cast<double>(static_cast<std::int32_t>(value));
 }
 
 // Random fractions that favour the patterns where truncation and carries go

@@ -27,11 +27,13 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs `command` through the shell in a fresh temporary directory.
-Outcome RunIn(const fs::path& folder, const std::string& command) {
+// Runs `command` through the shell in a fresh temporary directory, its
+// standard output into `output` (a file of the folder unless given).
+Outcome RunIn(const fs::path& folder, const std::string& command, fs::path output = {}) {
     const fs::path out = folder / "stdout", err = folder / "stderr";
-    const std::string line = "cd '" + folder.string() + "' && " + command + " >'" + out.string() +
-                             "' 2>'" + err.string() + "'";
+    if (output.empty()) output = out;
+    const std::string line = "cd '" + folder.string() + "' && " + command + " >'" +
+                             output.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(line.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -50,8 +52,8 @@ class RenderTest : public ::testing::Test {
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
-    Outcome Render(const char* program, const std::string& options) {
-        return RunIn(folder_, std::string("'") + program + "' " + options);
+    Outcome Render(const char* program, const std::string& options, fs::path output = {}) {
+        return RunIn(folder_, std::string("'") + program + "' " + options, std::move(output));
     }
     fs::path folder_;
 };
@@ -206,6 +208,54 @@ TEST_F(RenderTest, BadOptionOrValueGivesUsageAndCodeTwo) {
             EXPECT_TRUE(std::regex_match(run.err, std::regex("usage: scatter(87)?-render .*\n")))
                 << run.err;
         }
+    }
+}
+
+// Output that cannot be written ends the renderer with code 1 and one line
+// on standard error that names what was lost: standard output on a full
+// device, whether the text fits the buffer (flushed at the end) or not
+// (flushed while drawing), and a PNG picture whose file is a full device.
+TEST_F(RenderTest, FailedOutputEndsWithOneLineAndCodeOne) {
+    struct Case {
+        const char* options;
+        const char* output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--clock 13:45:30.25", "/dev/full", "standard output"},
+        {"--clock 13:45:30.25 --pixels --passes 40", "/dev/full", "standard output"},
+        {"--clock 13:45:30.25 --png shot", "", "shot1.png"},
+    };
+    for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
+        for (const Case& c : cases) {
+            // The link is taken away with the picture that failed.
+            fs::remove(folder_ / "shot1.png");
+            fs::create_symlink("/dev/full", folder_ / "shot1.png");
+            const Outcome run = Render(program, c.options, c.output);
+            EXPECT_EQ(run.code, 1) << program << " " << c.options;
+            EXPECT_TRUE(std::regex_match(
+                run.err, std::regex(std::string("scatter(87)?-render: cannot write [^\n]*") +
+                                    c.message + "[^\n]*: No space left on device\n")))
+                << c.options << ": " << run.err;
+        }
+    }
+}
+
+// Without its driver file beside it a renderer enters no graphics mode: it
+// prints nothing on standard output, the cause and the graphics library's
+// message on standard error, and ends with code 1.
+TEST_F(RenderTest, NoDriverFilePrintsNothingAndEndsWithOne) {
+    for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
+        const fs::path copy = folder_ / fs::path(program).filename();
+        fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+        const Outcome run = Render(copy.c_str(), "--clock 13:45:30.25 --pixels");
+        EXPECT_EQ(run.code, 1) << program;
+        EXPECT_EQ(run.out, "") << program;
+        EXPECT_EQ(run.err,
+                  copy.filename().string() +
+                      ": cannot enter graphics mode: driver file EGAVGA.BGI in \"" +
+                      folder_.string() +
+                      "\": not found\nBGI Error: Graphics not initialized (use InitGraph)\n");
     }
 }
 

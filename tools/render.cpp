@@ -1,7 +1,7 @@
 // The headless renderer: the viewer of one build on the memory back end, with
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
-#include <charconv>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -13,20 +13,10 @@
 #include "platform/memory/memory.h"
 #include "platform/png.h"
 #include "platform/setting_forms.h"
+#include "tools/render_options.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-struct Options {
-    TimeOfDay clock{};
-    bool clockGiven = false;
-    int adapter = DefaultAdapter;
-    std::int16_t passes = 12;
-    std::int64_t pictures = 1;
-    int scale = 1;
-    bool pixels = false;
-    const char* pngPrefix = nullptr;
-};
 
 // The picture being drawn, as the drawing observers see it.
 struct PictureRecord {
@@ -37,57 +27,26 @@ struct PictureRecord {
     const char* pngPrefix = nullptr;
     int scale = 1;
     bool pngFailed = false;
+    int pngError = 0;
     std::string pngPath;
 } Picture;
+
+// Output that could not be written, and why (an errno value). Rendering
+// stops there: what follows would be lost too.
+struct OutputFailed {
+    std::string what;
+    int error;
+};
+
+// Throws OutputFailed once standard output has failed. Called after every
+// write, so errno is still that of the failed write.
+void CheckOutput() {
+    if (std::ferror(stdout) != 0) throw OutputFailed{"standard output", errno};
+}
 
 // Standard output through one large buffer: a picture can have many
 // thousands of pixel lines.
 char OutBuffer[1 << 16];
-
-// A whole decimal number from `low` to `high`, or false.
-bool ParseCount(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && rest == text.data() + text.size() && !text.starts_with('+') &&
-           value >= low && value <= high;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--pixels") {
-            options.pixels = true;
-            continue;
-        }
-        if (i + 1 == argc) return false;
-        const std::string_view value = argv[++i];
-        std::int64_t number = 0;
-        if (option == "--clock") {
-            const auto clock = ParseTimeOfDay(value);
-            if (!clock) return false;
-            options.clock = *clock;
-            options.clockGiven = true;
-        } else if (option == "--adapter") {
-            const auto adapter = ParseAdapter(value);
-            if (!adapter) return false;
-            options.adapter = *adapter;
-        } else if (option == "--passes") {
-            if (!ParseCount(value, 1, 32767, number)) return false;
-            options.passes = static_cast<std::int16_t>(number);
-        } else if (option == "--pictures") {
-            if (!ParseCount(value, 1, std::int64_t{1} << 31, number)) return false;
-            options.pictures = number;
-        } else if (option == "--scale") {
-            if (!ParseCount(value, 1, PngScaleLimit, number)) return false;
-            options.scale = static_cast<int>(number);
-        } else if (option == "--png") {
-            if (value.empty()) return false;
-            options.pngPrefix = argv[i];
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Where the driver files are, from the renderer's own folder: beside it in
 // the build folder; the installed renderer is built with the path from its
@@ -102,12 +61,17 @@ void PrintPixel(std::int16_t x, std::int16_t y, std::uint16_t colour) {
     if (Picture.points++ == 0) Picture.startColour = colour;
     if (!Picture.pixels) return;
     std::printf("%d %d %u\n", x, y, unsigned{colour});
+    CheckOutput();
 }
 
 void SavePicture() {
     if (Picture.pngPrefix == nullptr) return;
     Picture.pngPath = Picture.pngPrefix + std::to_string(Picture.number) + ".png";
-    if (!WriteScreenPng(Picture.pngPath.c_str(), Picture.scale)) Picture.pngFailed = true;
+    errno = 0;
+    if (!WriteScreenPng(Picture.pngPath.c_str(), Picture.scale)) {
+        Picture.pngFailed = true;
+        Picture.pngError = errno;
+    }
 }
 
 // The six bytes of a Real6, byte 0 first, as upper-case hexadecimal.
@@ -118,10 +82,15 @@ std::string Hex(const Real6& v) {
     return text;
 }
 
-// Start-up and the pictures; the exit code.
-int Render(const char* program, const Options& options) {
+// Start-up and the pictures; the exit code. Outside graphics mode nothing is
+// printed: the first picture's first point ends the program with the
+// graphics library's message.
+int Render(const RenderOptions& options) {
     StartViewer(options.passes);
-    std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
+    if (TheScreen.graphics) {
+        std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
+        CheckOutput();
+    }
     for (std::int64_t k = 1; k <= options.pictures; ++k) {
         Picture.number = k;
         Picture.points = 0;
@@ -130,10 +99,8 @@ int Render(const char* program, const Options& options) {
                     "\n",
                     k, Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
                     Hex(MeanSize).c_str(), Hex(Zoom).c_str(), Picture.startColour, Picture.points);
-        if (Picture.pngFailed) {
-            std::fprintf(stderr, "%s: cannot write %s\n", program, Picture.pngPath.c_str());
-            return 1;
-        }
+        CheckOutput();
+        if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
     }
     return 0;
 }
@@ -144,8 +111,8 @@ int main(int argc, char** argv) {
     OpenStandardStreams();
     const char* slash = std::strrchr(argv[0], '/');
     const char* program = slash != nullptr ? slash + 1 : argv[0];
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    RenderOptions options;
+    if (!ParseRenderOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] "
                      "[--pictures K] [--pixels] [--png PREFIX] [--scale K]\n",
@@ -166,11 +133,21 @@ int main(int argc, char** argv) {
 
     int code = 0;
     try {
-        code = Render(program, options);
-    } catch (const MemoryExit& exit) {
-        code = exit.code;
+        try {
+            code = Render(options);
+        } catch (const MemoryExit& exit) {
+            code = exit.code;
+        }
+        // Standard output is closed here, so that a failure to write its
+        // last part is seen too.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+            throw OutputFailed{"standard output", errno};
+        if (std::fclose(stdout) != 0) throw OutputFailed{"standard output", errno};
+    } catch (const OutputFailed& failed) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, failed.what.c_str(),
+                     failed.error != 0 ? std::strerror(failed.error) : "write failed");
+        code = 1;
     }
-    std::fflush(stdout);
     // The platform's own messages (a fatal error, a missing driver file).
     std::fputs(MemoryOutput().c_str(), stderr);
     return code;

@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/display_settings.h"
+#include "platform/quoted.h"
 #include "platform/scaling.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
@@ -124,12 +125,16 @@ bool UpdateColours(const SDL_PixelFormat* format) {
 }
 
 // The window cannot be drawn: while the graphics screen opens, it does not
-// open (the graphics message and exit 1 follow at the first plot); later the
-// program ends the same way. Either way standard error says why.
+// open, and the graphics library's line on standard error gives the reason
+// before its message and exit 1 at the first plot; later the program ends the
+// same way at once, with its own line.
 bool CannotDraw(const std::string& reason) {
+    if (TheDisplay.opening) {
+        ReportDisplayFailure("the window cannot be drawn: " + reason);
+        return false;
+    }
     std::fprintf(stderr, "%s: the window cannot be drawn: %s\n", program_invocation_short_name,
                  reason.c_str());
-    if (TheDisplay.opening) return false;
     WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
     Halt(1);
 }
@@ -276,6 +281,9 @@ Nanoseconds RefreshPeriod(SDL_Window* window) {
     return Second / 60;
 }
 
+// Why the last attempt to open a display failed.
+std::string VideoFailure;
+
 // Initialises SDL's video with the driver `name`; false when it is not the
 // driver that answers.
 bool StartVideo(const char* name) {
@@ -287,6 +295,10 @@ bool StartVideo(const char* name) {
             return true;
         }
     }
+    const bool x11 = std::strcmp(name, "x11") == 0;
+    const char* display = std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY");
+    VideoFailure = std::string("cannot connect to the ") + (x11 ? "X11" : "Wayland") + " display " +
+                   Quoted(display != nullptr ? display : "") + " (" + SDL_GetError() + ")";
     SDL_Quit();
     return false;
 }
@@ -312,8 +324,11 @@ bool OpenVideo() {
         const char* requested = std::getenv("SDL_VIDEODRIVER");
         const bool real =
             std::strcmp(requested, "x11") == 0 || std::strcmp(requested, "wayland") == 0;
+        if (!real)
+            VideoFailure = "SDL_VIDEODRIVER is " + Quoted(requested) + ", not x11 or wayland";
         return real && StartVideo(requested);
     }
+    VideoFailure = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return (IsSet("DISPLAY") && StartVideo("x11")) ||
            (IsSet("WAYLAND_DISPLAY") && StartVideo("wayland"));
 }
@@ -378,7 +393,10 @@ bool OpenWindow() {
 
 int BackendDetectAdapter() {
     if (!TheDisplay.videoReady) {
-        if (!OpenVideo()) return -1;
+        if (!OpenVideo()) {
+            ReportDisplayFailure(VideoFailure);
+            return -1;
+        }
         TheDisplay.videoReady = true;
         TheDisplay.adapter = Settings.adapter;
         // The display index is in its form (BackendStart saw to that); now

@@ -36,6 +36,9 @@ TEST(DisplaySetting, AnIndexPastTheDisplaysIsABadSetting) {
 // limit): one line on standard error says so, then the graphics message and
 // exit code 1, never a window that stays black.
 TEST(Presenting, AWindowThatCannotBeDrawnEndsWithTheReason) {
+#if defined(SCATTER_SANITIZED)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under ulimit -v";
+#endif
     VirtualDisplay display(640, 480);
     TempFolder folder;
     CopyDriverFiles(folder.Path());
@@ -50,7 +53,8 @@ TEST(Presenting, AWindowThatCannotBeDrawnEndsWithTheReason) {
         EXPECT_EQ(program.Wait(Patience), 1) << limit;
         EXPECT_TRUE(IsOneLine(program.Output(), NotInitialised)) << program.Output();
         const std::string errors = program.Errors();
-        EXPECT_NE(errors.find("scatter: the window cannot be drawn: "), std::string::npos)
+        EXPECT_NE(errors.find("scatter: cannot enter graphics mode: the window cannot be drawn: "),
+                  std::string::npos)
             << limit << ": " << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -228,6 +229,9 @@ struct NoGraphicsCase {
     const char* name;
     Program::Environment changes;
     bool driverFiles;
+    const char* cause;            // the start of the line on standard error after the name,
+                                  // FOLDER standing for the folder's path
+    const char* egavga = nullptr; // written over EGAVGA.BGI when given
 };
 
 void PrintTo(const NoGraphicsCase& c, std::ostream* out) {
@@ -237,14 +241,16 @@ void PrintTo(const NoGraphicsCase& c, std::ostream* out) {
 class NoGraphics : public ::testing::TestWithParam<NoGraphicsCase> {};
 
 // No X or Wayland display (SDL's offscreen and dummy drivers are none), or
-// no driver file in the current folder: the graphics library's message at
-// the first plot, and exit code 1.
+// no usable driver file in the current folder: the graphics library's message
+// at the first plot, and exit code 1; and one line on standard error with the
+// cause.
 TEST_P(NoGraphics, EndsWithTheGraphicsMessageAndOne) {
     const NoGraphicsCase& c = GetParam();
     std::unique_ptr<VirtualDisplay> display;
     if (c.changes.count("DISPLAY") == 0) display = std::make_unique<VirtualDisplay>(640, 480);
     TempFolder folder;
     if (c.driverFiles) CopyDriverFiles(folder.Path());
+    if (c.egavga != nullptr) std::ofstream(folder.Path() + "/EGAVGA.BGI") << c.egavga;
     Program::Environment changes = c.changes;
     if (display) changes.emplace("DISPLAY", display->Name());
     changes.emplace("WAYLAND_DISPLAY", std::nullopt);
@@ -252,15 +258,47 @@ TEST_P(NoGraphics, EndsWithTheGraphicsMessageAndOne) {
     Program program(SCATTER_PROGRAM, {}, changes, folder.Path());
     EXPECT_EQ(program.Wait(Patience), 1);
     EXPECT_TRUE(IsOneLine(program.Output(), NotInitialised)) << program.Output();
+    std::string cause = c.cause;
+    if (const std::size_t at = cause.find("FOLDER"); at != std::string::npos)
+        cause.replace(at, 6, folder.Path());
+    const std::string errors = program.Errors();
+    EXPECT_TRUE(errors.starts_with("scatter: cannot enter graphics mode: " + cause)) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(errors.ends_with("\n")) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, NoGraphics,
-    ::testing::Values(NoGraphicsCase{"DisplayUnset", {{"DISPLAY", std::nullopt}}, true},
-                      NoGraphicsCase{"DisplayUnreachable", {{"DISPLAY", ":9999"}}, true},
-                      NoGraphicsCase{"DummyDriver", {{"SDL_VIDEODRIVER", "dummy"}}, true},
-                      NoGraphicsCase{"OffscreenDriver", {{"SDL_VIDEODRIVER", "offscreen"}}, true},
-                      NoGraphicsCase{"NoDriverFile", {}, false}),
+    ::testing::Values(
+        NoGraphicsCase{"DisplayUnset",
+                       {{"DISPLAY", std::nullopt}},
+                       true,
+                       "no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        NoGraphicsCase{"DisplayUnreachable",
+                       {{"DISPLAY", ":9999"}},
+                       true,
+                       "no display: cannot connect to the X11 display \":9999\""},
+        NoGraphicsCase{"DummyDriver",
+                       {{"SDL_VIDEODRIVER", "dummy"}},
+                       true,
+                       "no display: SDL_VIDEODRIVER is \"dummy\", not x11 or wayland\n"},
+        NoGraphicsCase{"OffscreenDriver",
+                       {{"SDL_VIDEODRIVER", "offscreen"}},
+                       true,
+                       "no display: SDL_VIDEODRIVER is \"offscreen\", not x11 or wayland\n"},
+        NoGraphicsCase{
+            "NoDriverFile", {}, false, "driver file EGAVGA.BGI in \"FOLDER\": not found\n"},
+        NoGraphicsCase{
+            "MalformedDriverFile",
+            {},
+            true,
+            "driver file EGAVGA.BGI in \"FOLDER\": malformed at line 4: ",
+            "scatter display driver 1\nfamily EGAVGA\nmode 9 2 639 479 15\nmode 2 9\nend\n"},
+        NoGraphicsCase{"DriverFileOfAnotherFamily",
+                       {},
+                       true,
+                       "driver file EGAVGA.BGI in \"FOLDER\": wrong family: CGA, not EGAVGA\n",
+                       "scatter display driver 1\nfamily CGA\nmode 9 2 639 479 15\nend\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- settings ---
@@ -279,6 +317,27 @@ TEST_P(BadSetting, EndsWithOneLineAndTwo) {
     EXPECT_NE(errors.find(name), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(program.Output(), "");
+}
+
+// A value with a line break, terminal escape sequences and 130,000 bytes is
+// shown escaped and cut: still one short line, and nothing the terminal acts on.
+TEST(Program, BadSettingValueIsShownEscapedAndCut) {
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    const std::string value = "\x1B]2;owned\x07\nfast\x9B" + std::string(130000, '9');
+    Program program(SCATTER_PROGRAM, {}, {{"SCATTER_PACE", value}, {"DISPLAY", std::nullopt}},
+                    folder.Path());
+    EXPECT_EQ(program.Wait(Patience), 2);
+    const std::string errors = program.Errors();
+    EXPECT_NE(errors.find("SCATTER_PACE"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"\\x1B]2;owned\\x07\\nfast\\x9B999"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"... (130016 bytes)\n"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](char c) { return c != '\n' && (c < 0x20 || c > 0x7E); }),
+              0)
+        << errors;
+    EXPECT_LT(errors.size(), 200u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BadSetting,

@@ -1,0 +1,20 @@
+// A value from outside (a setting, a file name) shown inside a one-line
+// message, safe for the terminal that shows it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The longest part of a value a message shows, in characters.
+inline constexpr std::size_t QuotedLimit = 60;
+
+// `text` in double quotes with C-style escapes: \" and \\, \n, \r and \t,
+// \xHH for every other byte that is a control character (C0 and DEL) or not
+// part of valid UTF-8, and \uXXXX for the invisible or reordering code points
+// a terminal would act on (C1 controls, bidirectional and zero-width
+// formatting). Valid printable UTF-8 stays as it is. Only the first `limit`
+// characters are shown; a longer value is marked as cut with "..." after the
+// closing quote and its length in bytes:
+//   "abc\x1B]0;title\x07"   "aaaa...aaaa"... (130000 bytes)
+std::string Quoted(std::string_view text, std::size_t limit = QuotedLimit);

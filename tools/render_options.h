@@ -1,0 +1,22 @@
+// The renderers' command line: its options and their values.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/system.h"
+
+struct RenderOptions {
+    TimeOfDay clock{};
+    bool clockGiven = false;
+    int adapter = DefaultAdapter;
+    std::int16_t passes = 12;
+    std::int64_t pictures = 1;
+    int scale = 1; // each pixel of a PNG picture as a scale x scale block
+    bool pixels = false;
+    const char* pngPrefix = nullptr;
+};
+
+// Reads argv[1..argc-1] into `options` (which holds the defaults); false at
+// the first option or value that is not in its form.
+bool ParseRenderOptions(int argc, char** argv, RenderOptions& options);
