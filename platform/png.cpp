@@ -48,13 +48,9 @@ bool WriteRows(png_structp png, png_infop info, const std::uint8_t* indices, int
     return true;
 }
 
-} // namespace
-
-bool WritePng(const char* path, const std::uint8_t* indices, int width, int height, int stride,
-              const std::uint32_t (&palette)[16], int scale) {
-    if (width <= 0 || height <= 0 || scale < 1 || scale > PngScaleLimit) return false;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return false;
+// Writes the PNG into the open `file`; false when libpng reports an error.
+bool WritePngTo(std::FILE* file, const std::uint8_t* indices, int width, int height, int stride,
+                const std::uint32_t (&palette)[16], int scale) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -65,6 +61,17 @@ bool WritePng(const char* path, const std::uint8_t* indices, int width, int heig
         ok = WriteRows(png, info, indices, width, height, stride, palette, scale, row.data());
     }
     png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+} // namespace
+
+bool WritePng(const char* path, const std::uint8_t* indices, int width, int height, int stride,
+              const std::uint32_t (&palette)[16], int scale) {
+    if (width <= 0 || height <= 0 || scale < 1 || scale > PngScaleLimit) return false;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool ok = WritePngTo(file, indices, width, height, stride, palette, scale);
     if (std::fclose(file) != 0) ok = false;
     if (!ok) std::remove(path);
     return ok;
@@ -74,4 +81,10 @@ bool WriteScreenPng(const char* path, int scale) {
     if (!TheScreen.graphics) return false;
     return WritePng(path, &TheScreen.pixels[0][0], TheScreen.adapter->maxX + 1,
                     TheScreen.adapter->maxY + 1, ScreenMaxWidth, TheScreen.palette, scale);
+}
+
+bool WriteScreenPng(std::FILE* file) {
+    if (!TheScreen.graphics) return false;
+    return WritePngTo(file, &TheScreen.pixels[0][0], TheScreen.adapter->maxX + 1,
+                      TheScreen.adapter->maxY + 1, ScreenMaxWidth, TheScreen.palette, 1);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The largest factor a picture is enlarged by.
 inline constexpr int PngScaleLimit = 16;
@@ -15,3 +16,7 @@ bool WritePng(const char* path, const std::uint8_t* indices, int width, int heig
 // TheScreen at the size of the mode entered, in its palette, enlarged by
 // `scale`; false when not in graphics mode or when the file cannot be written.
 bool WriteScreenPng(const char* path, int scale = 1);
+// TheScreen at its own size into an open file, from where it stands; false
+// when not in graphics mode or when libpng reports an error (the file is
+// neither flushed nor closed here).
+bool WriteScreenPng(std::FILE* file);

@@ -9,3 +9,7 @@ bool WritePng(const char*, const std::uint8_t*, int, int, int, const std::uint32
 bool WriteScreenPng(const char*, int) {
     return false;
 }
+
+bool WriteScreenPng(std::FILE*) {
+    return false;
+}

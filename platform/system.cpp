@@ -2,6 +2,7 @@
 // message and the plain services that go straight to the back end.
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,10 +48,21 @@ void PlatformReset() {
     GraphicsReset();
 }
 
-// The back end's hooks (signals, in the real display) are installed by its
-// own start; standard output is open. What is left is the command line,
-// rebuilt as the text after the program name.
+void OpenStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is taken, which is `fd`: the lower ones are open.
+        const int opened = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (opened > fd) close(opened);
+    }
+}
+
+// The standard streams made safe before anything opens a file or a
+// connection; then the back end's own start (its settings and signal
+// handlers, in the real display), and the command line, rebuilt as the text
+// after the program name.
 void PlatformStart(int argc, char** argv) {
+    OpenStandardStreams();
     BackendStart();
     TheCommandLine.clear();
     for (int i = 1; i < argc; ++i) {

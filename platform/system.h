@@ -5,10 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
-// Platform start-up: starts the back end (its settings and its signal
-// handlers; a bad setting ends the process with exit code 2 here), then keeps
-// the command line, rebuilt as argv[1..] joined by single spaces.
+// Platform start-up: makes the standard streams safe (OpenStandardStreams),
+// starts the back end (its settings and its signal handlers; a bad setting
+// ends the process with exit code 2 here), then keeps the command line,
+// rebuilt as argv[1..] joined by single spaces.
 void PlatformStart(int argc, char** argv);
+
+// Makes sure descriptors 0, 1 and 2 are open, so that no file or connection
+// opened later takes their numbers and receives what is meant for a standard
+// stream. One that is closed is opened on /dev/null the wrong way round
+// (standard input for writing, output and error for reading), so that using
+// it still fails as on a closed descriptor. PlatformStart calls it first;
+// programs that do not start the platform call it first thing in main.
+void OpenStandardStreams();
 // Graphics library initialisation: no mode entered, status 0.
 void GraphicsStart();
 // Keyboard and text-screen library initialisation. Break checking needs no

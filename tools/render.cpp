@@ -108,6 +108,7 @@ int Render(const RenderOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardStreams();
     const char* slash = std::strrchr(argv[0], '/');
     const char* program = slash != nullptr ? slash + 1 : argv[0];
     RenderOptions options;

@@ -1,14 +1,16 @@
-// What the real display's files share. The program has one thread: pacing,
-// event pumping and presenting all happen inside the per-point calls
+// What the real display's files share. The program has one working thread:
+// pacing, event pumping and presenting all happen inside the per-point calls
 // BackendPollKeyboard and BackendPixelChanged, which stay cheap by doing
-// their work once per frame.
+// their work once per frame. A second thread only waits, and ends the
+// process when a terminating signal is not acted on in time.
 //   start.cpp         BackendStart (settings, signal handlers), text output,
 //                     the clock, the process's exit
 //   window.cpp        the connection to the display, the window, presenting
 //   events.cpp        the window's events: keys as the PC's, closing, exposure
 //   print_screen.cpp  the Print Screen key's picture file
 //   pacing.cpp        the pace of the drawing and the once-a-frame work
-//   signals.cpp       SIGINT, SIGTERM and SIGHUP
+//   signals.cpp       SIGINT, SIGTERM and SIGHUP, the watchdog, SIGPIPE
+//   display_lost.cpp  the connection to the display breaking while running
 //   saver.cpp         the screen savers' display
 //   wayland_buffers   the window's pixels on Wayland
 //   foreign_window    a saver's window that belongs to its daemon
@@ -35,6 +37,8 @@ void RedrawAll();
 
 // Takes every waiting window event.
 void PumpEvents();
+// True when SDL's request to quit means that the connection to the display broke.
+bool QuitMeansDisplayLost();
 
 // Saves TheScreen as a PNG file in the current directory.
 void SaveScreenPicture();
@@ -42,7 +46,13 @@ void SaveScreenPicture();
 // Starts pacing the frames of a window refreshed every `period`.
 void StartPacing(Nanoseconds period);
 
-// Hooks SIGINT (Ctrl-Break), SIGTERM and SIGHUP (the end of the program).
+// Hooks SIGINT (Ctrl-Break), SIGTERM and SIGHUP (the end of the program),
+// each unless inherited as ignored, starts the watchdog and ignores SIGPIPE.
 void InstallSignalHandlers();
 // Acts on the signals that arrived since the last look.
 void HandleSignals();
+// The watchdog's view of the way out: the main thread is ending the process
+// with `code` (if that hangs, the watchdog ends it with the same code), or
+// has begun writing the text it ends with (the watchdog then writes no "^C").
+void WatchExit(int code);
+void NoteTextWritten();

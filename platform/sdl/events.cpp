@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/pc_keys.h"
 #include "platform/sdl/display.h"
+#include "platform/sdl/display_lost.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void PumpEvents() {
         if (key && SaverMode) continue; // a screen saver's keyboard is its daemon's
         switch (event.type) {
         case SDL_QUIT:
+            if (QuitMeansDisplayLost()) EndDisplayLost();
             Keyboard.closePending = true;
             break;
         case SDL_KEYDOWN:

@@ -13,7 +13,7 @@
 DisplaySettings Settings;
 
 // Reads the settings (a bad one ends the program with exit code 2 before
-// anything else happens) and hooks SIGINT, SIGTERM and SIGHUP.
+// anything else happens) and hooks the signals (signals.cpp).
 void BackendStart() {
     const std::string error = ReadDisplaySettings(Settings);
     if (!error.empty()) {
@@ -25,6 +25,7 @@ void BackendStart() {
 }
 
 void BackendWriteText(std::string_view text) {
+    NoteTextWritten();
     while (!text.empty()) {
         const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;

@@ -19,6 +19,7 @@
 #include "platform/quoted.h"
 #include "platform/scaling.h"
 #include "platform/sdl/display.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/sdl/foreign_window.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/system.h"
@@ -289,7 +290,10 @@ bool StartVideo(const char* name) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         const char* current = SDL_GetCurrentVideoDriver();
-        if (current && std::strcmp(current, name) == 0) return true;
+        if (current && std::strcmp(current, name) == 0) {
+            if (std::strcmp(name, "x11") == 0) CatchX11DisplayLoss();
+            return true;
+        }
     }
     const bool x11 = std::strcmp(name, "x11") == 0;
     const char* display = std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY");
@@ -433,17 +437,27 @@ void BackendScreenCleared() {
     TheDisplay.redrawAll = true;
 }
 
+bool QuitMeansDisplayLost() {
+    return WaylandConnectionBroken(TheDisplay.window);
+}
+
 void BackendCloseGraphics() {
-    WaylandBuffersStop();
-    if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
+    // Once the connection is broken, any call on it would only report that again.
+    if (!DisplayLost) {
+        WaylandBuffersStop();
+        if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
+        if (TheDisplay.foreign) ForeignWindowStop();
+    }
     TheDisplay.window = nullptr;
-    if (TheDisplay.foreign) ForeignWindowStop();
     TheDisplay.foreign = false;
 }
 
 void BackendExit(int code) {
+    // Closing the window and SDL talk to the display; if that hangs, the
+    // watchdog ends the process with the same code.
+    WatchExit(code);
     BackendCloseGraphics();
-    if (TheDisplay.videoReady) SDL_Quit();
+    if (TheDisplay.videoReady && !DisplayLost) SDL_Quit();
     std::fflush(nullptr);
     _exit(code);
 }

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -86,10 +87,10 @@ std::uint32_t EgaColour(int index) {
 
 // Starts `argv` with the environment `env`, in `folder` when given, its
 // standard output and error into the files named (or /dev/null), keeping
-// the descriptor `keep` open in the child.
+// the descriptor `keep` open in the child; `launch` says what differs.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& folder, const std::string& out, const std::string& err,
-            int keep) {
+            int keep, const Launch& launch) {
     std::vector<char*> args, vars;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -97,19 +98,46 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     for (const std::string& v : env)
         vars.push_back(const_cast<char*>(v.c_str()));
     vars.push_back(nullptr);
+    int closedPipe[2] = {-1, -1};
+    if (launch.outputToClosedPipe) {
+        if (pipe2(closedPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        close(closedPipe[0]); // the reader is gone before the program starts
+    }
+    const bool asNobody = launch.asNobody && geteuid() == 0;
     const pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0) {
+        if (closedPipe[1] >= 0) close(closedPipe[1]);
+        return pid;
+    }
     // The child: only async-signal-safe calls from here on.
     setpgid(0, 0); // its own group, so that the terminal's Ctrl-C reaches only the test
     prctl(PR_SET_PDEATHSIG, SIGKILL); // and it ends with the test, however the test ends
+    // Signals as a plain shell leaves them, whatever this test inherited.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT})
+        signal(number, SIG_DFL);
+    for (const int number : launch.ignoredSignals)
+        signal(number, SIG_IGN);
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = closedPipe[1] >= 0 ? closedPipe[1]
+                                     : open(out.empty() ? "/dev/null" : out.c_str(),
+                                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.empty() ? "/dev/null" : err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
+    for (const int fd : {in, o, e})
+        if (fd > 2) close(fd);
+    if (launch.closeInput) close(0);
+    if (launch.closeOutput) close(1);
+    if (launch.closeErrors) close(2);
     if (keep >= 0) fcntl(keep, F_SETFD, 0);
-    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+    const std::string& start = launch.workFolder.empty() ? folder : launch.workFolder;
+    if (!start.empty() && chdir(start.c_str()) != 0) _exit(126);
+    if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(125);
     execve(args[0], args.data(), vars.data());
     _exit(127);
 }
@@ -129,6 +157,7 @@ std::vector<std::string> EnvironmentWith(const Program::Environment& changes) {
 void Stop(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
+    kill(pid, SIGCONT); // a stopped process acts on its SIGTERM only once it goes on
     for (int i = 0; i < 200; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) return;
         Pause(Seconds(0.01));
@@ -209,17 +238,37 @@ VirtualDisplay::VirtualDisplay(int width, int height, bool windowManager) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    Thaw();
     if (x_) XCloseDisplay(x_);
     Stop(manager_);
     Stop(server_);
 }
 
+void VirtualDisplay::Freeze() {
+    if (server_ > 0) kill(server_, SIGSTOP);
+}
+
+void VirtualDisplay::Thaw() {
+    if (server_ > 0) kill(server_, SIGCONT);
+}
+
+void VirtualDisplay::Kill() {
+    if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
+    Stop(manager_);
+    manager_ = -1;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
+}
+
 Program::Program(const std::string& path, const std::vector<std::string>& args,
-                 const Environment& changes, const std::string& folder)
+                 const Environment& changes, const std::string& folder, const Launch& launch)
     : folder_(folder) {
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = Spawn(argv, EnvironmentWith(changes), folder, folder + "/.stdout", folder + "/.stderr");
+    pid_ = Spawn(argv, EnvironmentWith(changes), folder, folder + "/.stdout", folder + "/.stderr",
+                 -1, launch);
 }
 
 Program::~Program() {

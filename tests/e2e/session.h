@@ -24,13 +24,26 @@ inline bool IsOneLine(const std::string& text, const std::string& line) {
     return text == line + "\n" || text == line + "\r\n";
 }
 
+// How a program is started besides its environment, as a shell, nohup or a
+// careless parent may start it. By default its standard input is /dev/null,
+// its output and error go to files, the terminating signals and SIGPIPE have
+// their default actions and none is blocked.
+struct Launch {
+    bool closeInput = false, closeOutput = false, closeErrors = false; // left closed
+    bool outputToClosedPipe = false; // standard output a pipe whose reader has gone
+    std::vector<int> ignoredSignals; // inherited as ignored (SIG_IGN)
+    std::string workFolder;          // where it starts; the output folder when empty
+    bool asNobody = false;           // runs as user and group 65534 when we are root
+};
+
 // Starts `argv` with the environment `env` (NAME=VALUE entries), in `folder`
 // when given, its standard output and error into the files named (or
-// /dev/null), keeping the descriptor `keep` open in the child. The child has
-// a process group of its own and is killed when the test ends.
+// /dev/null), keeping the descriptor `keep` open in the child; `launch` says
+// what differs. The child has a process group of its own and is killed when
+// the test ends.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& folder, const std::string& out, const std::string& err,
-            int keep = -1);
+            int keep = -1, const Launch& launch = {});
 // SIGTERM, then SIGKILL after two seconds; reaps the process.
 void Stop(pid_t pid);
 
@@ -64,6 +77,13 @@ class VirtualDisplay {
     struct _XDisplay* X() const {
         return x_;
     }
+    // The server stops answering (SIGSTOP) and answers again (SIGCONT); our
+    // own connection is not used meanwhile.
+    void Freeze();
+    void Thaw();
+    // The server goes as if it crashed (SIGKILL), after our own connection
+    // was closed; nothing more can be done on the display.
+    void Kill();
 
   private:
     pid_t server_ = -1, manager_ = -1;
@@ -71,13 +91,14 @@ class VirtualDisplay {
     struct _XDisplay* x_ = nullptr;
 };
 
+
 // A started program. Environment changes: a value sets the variable, an empty
 // optional removes it. Standard output and error go to files in `folder`.
 class Program {
   public:
     using Environment = std::map<std::string, std::optional<std::string>>;
     Program(const std::string& path, const std::vector<std::string>& args,
-            const Environment& changes, const std::string& folder);
+            const Environment& changes, const std::string& folder, const Launch& launch = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -105,6 +105,21 @@ TEST(Wayland, CtrlPauseWritesCaretCAndEndsWith255) {
     EXPECT_TRUE(IsOneLine(output, "^C")) << output;
 }
 
+// The compositor dies while the program draws: one line on standard error
+// and exit code 3, as when an X server goes (SDL alone would report a
+// closed window and 0).
+TEST(Wayland, LostCompositorEndsWithOneLineAndThree) {
+    const Rendering rendering = Render(SCATTER_RENDER, Clock, "vga", 20, 1);
+    WaylandSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM));
+    ASSERT_GE(session.WaitFor(rendering, 0, 100), 100);
+    kill(session.desktop.ServerPid(), SIGKILL);
+    EXPECT_EQ(session.program->Wait(Patience), 3);
+    EXPECT_TRUE(IsOneLine(session.program->Errors(), "scatter: lost the connection to the display"))
+        << session.program->Errors();
+    EXPECT_EQ(session.program->Output(), "");
+}
+
 // SCATTER_DISPLAY picks the output, as SDL numbers them (by position here:
 // 0 is the left one); by default the first. (A desktop for each start: SDL
 // 2.26 crashes on the keyboard a virtual keyboard that went leaves to the
