@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/changed_tiles.h"
 #include "platform/display_settings.h"
 #include "platform/quoted.h"
 #include "platform/scaling.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-constexpr int TileSize = 16; // changed pixels are tracked in tiles of this many
-constexpr int TileColumns = (ScreenMaxWidth + TileSize - 1) / TileSize;
-constexpr int TileRows = (ScreenMaxHeight + TileSize - 1) / TileSize;
-
 struct Display {
     bool videoReady = false;
     int adapter = -1;
@@ -39,8 +36,7 @@ struct Display {
     Uint32 colours[16] = {};        // TheScreen.palette in the window's pixel format
     std::uint32_t palette[16] = {}; // the palette `colours` was made from
     SDL_Surface* shadow = nullptr;  // only when the window's pixels are not 32-bit
-    bool tileChanged[TileRows][TileColumns] = {};
-    bool anyChanged = false;
+    ChangedTiles changed;
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
     std::vector<SDL_Rect> missed; // Wayland: what the buffer drawn into lacks
@@ -90,24 +86,11 @@ SDL_Rect PictureRect(int x0, int x1, int y0, int y1) {
 // Gathers the changed tiles, row by row and run by run, as picture rectangles.
 void CollectChangedRects() {
     TheDisplay.rects.clear();
-    const int columns = (TheDisplay.width + TileSize - 1) / TileSize;
-    const int rows = (TheDisplay.height + TileSize - 1) / TileSize;
-    for (int row = 0; row < rows; ++row) {
-        bool* changed = TheDisplay.tileChanged[row];
-        for (int column = 0; column < columns;) {
-            if (!changed[column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < columns && changed[column])
-                changed[column++] = false;
-            const SDL_Rect rect =
-                PictureRect(first * TileSize, std::min(column * TileSize, TheDisplay.width),
-                            row * TileSize, std::min((row + 1) * TileSize, TheDisplay.height));
-            if (rect.w > 0 && rect.h > 0) TheDisplay.rects.push_back(rect);
-        }
-    }
+    TheDisplay.changed.Take(TheDisplay.width, TheDisplay.height,
+                            [](int left, int right, int top, int bottom) {
+                                const SDL_Rect rect = PictureRect(left, right, top, bottom);
+                                if (rect.w > 0 && rect.h > 0) TheDisplay.rects.push_back(rect);
+                            });
 }
 
 // Brings the palette into the window's pixel format; true when it changed.
@@ -196,7 +179,7 @@ void DrawWhole(SDL_Surface* surface) {
 // Shows what changed since the last call; false when the window cannot be drawn.
 bool Draw() {
     if (TheDisplay.foreign && !FollowForeignWindow()) return false;
-    if (!TheDisplay.window || !(TheDisplay.anyChanged || TheDisplay.redrawAll)) return true;
+    if (!TheDisplay.window || !(TheDisplay.changed.Any() || TheDisplay.redrawAll)) return true;
     bool stale = false;
     SDL_Surface* windowSurface = WindowPixels(stale);
     if (!windowSurface) return TheDisplay.failure.empty() || CannotDraw(TheDisplay.failure);
@@ -213,8 +196,7 @@ bool Draw() {
     const SDL_Rect everything{0, 0, windowSurface->w, windowSurface->h};
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (TheDisplay.redrawAll) {
-        for (auto& row : TheDisplay.tileChanged)
-            std::fill(std::begin(row), std::end(row), false);
+        TheDisplay.changed.Clear();
         DrawWhole(surface);
         TheDisplay.rects.assign(1, everything);
     } else {
@@ -249,7 +231,6 @@ bool Draw() {
         return CannotDraw(SDL_GetError());
     }
     TheDisplay.missed.clear();
-    TheDisplay.anyChanged = false;
     TheDisplay.redrawAll = false;
     return true;
 }
@@ -429,8 +410,7 @@ bool BackendOpenGraphics() {
 }
 
 void BackendPixelChanged(int x, int y) {
-    TheDisplay.tileChanged[y / TileSize][x / TileSize] = true;
-    TheDisplay.anyChanged = true;
+    TheDisplay.changed.Mark(x, y);
 }
 
 void BackendScreenCleared() {

@@ -7,23 +7,19 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/changed_tiles.h"
 #include "platform/internal.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 
 namespace {
 
-constexpr int TileSize = 16; // changed pixels are tracked in tiles of this many
-constexpr int TileColumns = (ScreenMaxWidth + TileSize - 1) / TileSize;
-constexpr int TileRows = (ScreenMaxHeight + TileSize - 1) / TileSize;
-
 struct Canvas {
     bool open = false;
     int width = 0, height = 0;      // the mode's pixels
     std::uint32_t palette[16] = {}; // TheScreen.palette when last presented
     std::uint32_t colours[16] = {}; // the same as RGBA in memory order
-    bool tileChanged[TileRows][TileColumns] = {};
-    bool anyChanged = false;
+    ChangedTiles changed;
     bool redrawAll = true;
     std::uint32_t rgba[ScreenMaxHeight][ScreenMaxWidth] = {};
 };
@@ -100,8 +96,7 @@ void CloseCanvas() {
 }
 
 void MarkPixel(int x, int y) {
-    TheCanvas.tileChanged[y / TileSize][x / TileSize] = true;
-    TheCanvas.anyChanged = true;
+    TheCanvas.changed.Mark(x, y);
 }
 
 void MarkAll() {
@@ -113,28 +108,11 @@ void Present() {
     if (!TheCanvas.open) return;
     if (UpdateColours()) TheCanvas.redrawAll = true;
     if (TheCanvas.redrawAll) {
-        for (auto& row : TheCanvas.tileChanged)
-            std::fill(std::begin(row), std::end(row), false);
+        TheCanvas.changed.Clear();
         PutPart(0, TheCanvas.width, 0, TheCanvas.height);
-    } else if (TheCanvas.anyChanged) {
-        const int columns = (TheCanvas.width + TileSize - 1) / TileSize;
-        const int rows = (TheCanvas.height + TileSize - 1) / TileSize;
-        for (int row = 0; row < rows; ++row) {
-            bool* changed = TheCanvas.tileChanged[row];
-            for (int column = 0; column < columns;) {
-                if (!changed[column]) {
-                    ++column;
-                    continue;
-                }
-                const int first = column;
-                while (column < columns && changed[column])
-                    changed[column++] = false;
-                PutPart(first * TileSize, std::min(column * TileSize, TheCanvas.width),
-                        row * TileSize, std::min((row + 1) * TileSize, TheCanvas.height));
-            }
-        }
+    } else if (TheCanvas.changed.Any()) {
+        TheCanvas.changed.Take(TheCanvas.width, TheCanvas.height, PutPart);
     }
-    TheCanvas.anyChanged = false;
     TheCanvas.redrawAll = false;
 }
 
