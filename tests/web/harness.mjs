@@ -1,5 +1,6 @@
 // What the page's test and the measuring tool share: the browser to drive
 // and the page's static server.
+import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
 import { accessSync, constants } from 'node:fs';
 import { delimiter, dirname, join } from 'node:path';
@@ -17,6 +18,20 @@ export function findChromium() {
                 return join(dir, name);
             } catch { /* not here */ }
     throw new Error('no chromium on PATH (or set SCATTER_CHROMIUM)');
+}
+
+// That Chromium, headless, on a fresh profile in folder `profile`, with a
+// page of `viewport` ({ width, height }).
+export function launchChromium(profile, viewport) {
+    return chromium.launchPersistentContext(profile, {
+        executablePath: findChromium(),
+        headless: true,
+        // The sandbox needs a user that is not root; as root it cannot start.
+        chromiumSandbox: process.getuid?.() !== 0,
+        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync'],
+        viewport,
+    });
 }
 
 // web/serve.mjs started on a free port; resolves to the process and the

@@ -9,8 +9,7 @@
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { findChromium, startServer } from './harness.mjs';
+import { launchChromium, startServer } from './harness.mjs';
 
 const [siteDir, secondsText = '10'] = process.argv.slice(2);
 const seconds = Number(secondsText);
@@ -56,14 +55,7 @@ const pointsOf = (line) => {
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-measure-'));
 const profile = join(scratch, 'profile');
 const { server, url } = await startServer(siteDir);
-const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1280, height: 900 },
-});
+const context = await launchChromium(profile, { width: 1280, height: 900 });
 try {
     const page = context.pages()[0] ?? await context.newPage();
     const cdp = await context.newCDPSession(page);

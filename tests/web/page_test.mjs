@@ -12,8 +12,7 @@ import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { findChromium, startServer } from './harness.mjs';
+import { launchChromium, startServer } from './harness.mjs';
 import { randomClock } from './clocks.mjs';
 
 const [siteDir, nativeDir, ...givenClocks] = process.argv.slice(2);
@@ -242,15 +241,7 @@ async function checkBadAddress(page, base) {
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-page-'));
 const { server, url } = await startServer(siteDir);
 const profile = join(scratch, 'profile');
-const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    // The sandbox needs a user that is not root; as root it cannot start.
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1000, height: 700 },
-});
+const context = await launchChromium(profile, { width: 1000, height: 700 });
 try {
     const page = context.pages()[0] ?? await context.newPage();
     page.on('pageerror', (e) => check(false, `no error on the page: ${e.message}`));
