@@ -94,14 +94,6 @@ inline double HeldRootOppositeSign(double x, double root) {
     return _mm_cvtsd_f64(_mm_xor_pd(Real6DoubleVector(root), flip));
 }
 
-// Sgn(x) * root for a root >= 0: the root with x's sign, zero for x = 0.
-inline double HeldSignedRoot(double x, double root) {
-    const __m128d xv = Real6DoubleVector(x);
-    const __m128d sign = _mm_and_pd(xv, _mm_set_sd(-0.0));
-    const __m128d nonZero = _mm_cmpneq_sd(xv, _mm_setzero_pd());
-    return _mm_cvtsd_f64(_mm_and_pd(_mm_xor_pd(Real6DoubleVector(root), sign), nonZero));
-}
-
 #else
 
 inline double HeldTruncate(double v) {
@@ -133,11 +125,6 @@ inline double HeldTruncateMagnitude(double v) {
 
 inline double HeldRootOppositeSign(double x, double root) {
     return std::signbit(x) ? root : -root;
-}
-
-inline double HeldSignedRoot(double x, double root) {
-    if (x == 0) return 0;
-    return std::signbit(x) ? -root : root;
 }
 
 #endif
