@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/system.h"
 
@@ -33,8 +32,7 @@ int OnX11ConnectionBroken(Display*) {
 void EndDisplayLost() {
     if (DisplayLost) _exit(DisplayLostCode); // reported again on the way out
     DisplayLost = true;
-    std::fprintf(stderr, "%s: lost the connection to the display\n",
-                 program_invocation_short_name);
+    WriteErrorLine("lost the connection to the display");
     Halt(DisplayLostCode);
 }
 

@@ -1,5 +1,4 @@
 // The Print Screen key: the screen as a picture file.
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -7,6 +6,7 @@
 #include "platform/new_file.h"
 #include "platform/png.h"
 #include "platform/sdl/display.h"
+#include "platform/system.h"
 
 // Saves TheScreen as <program>-YYYYMMDD-HHMMSS.png in the current directory;
 // a second picture within the same second gets -2, -3, ... rather than
@@ -21,6 +21,5 @@ void SaveScreenPicture() {
     const std::string stem = std::string(program_invocation_short_name) + "-" + stamp;
     const NewFile file = WriteNewFile(".", stem, ".png", WriteScreenPng);
     if (file.error != 0)
-        std::fprintf(stderr, "%s: could not save the screen as %s: %s\n",
-                     program_invocation_short_name, file.name.c_str(), std::strerror(file.error));
+        WriteErrorLine("could not save the screen as " + file.name + ": " + std::strerror(file.error));
 }
