@@ -22,9 +22,10 @@ package_packages=(go-md2man dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
                sway grim wtype lintian desktop-file-utils appstream)
-# What the web page needs: the wasm compiler and node (for the wasm renderers
-# and the page's server); its tests drive Debian's chromium.
-web_packages=(emscripten nodejs)
+# What the web page needs: the wasm compiler and node (for the wasm renderers,
+# the service worker's list and the page's server), and what builds the
+# icon's tools for this machine; its tests drive Debian's chromium.
+web_packages=(emscripten nodejs cmake make g++ libpng-dev)
 browser_packages=(chromium)
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
