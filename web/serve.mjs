@@ -76,7 +76,7 @@ async function contained(path) {
     } catch {
         return null;
     }
-    return real === root || real.startsWith(root + sep) ? real : null;
+    return real === root || real.startsWith(root.endsWith(sep) ? root : root + sep) ? real : null;
 }
 
 // The address of the real path `real` (inside the root) as a path from the
