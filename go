@@ -127,8 +127,13 @@ case "${1:-}" in
         echo "The page is in build-web/site/: ./go serve shows it."
         ;;
     serve)
+        port=${2:-0}
+        if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port > 65535)); then
+            echo "usage: ./go serve [PORT]  (PORT a whole number 0-65535, 0 or none for a free one)" >&2
+            exit 2
+        fi
         build_web
-        exec node web/serve.mjs build-web/site "${2:-0}"
+        exec node web/serve.mjs build-web/site "$port"
         ;;
     *)
         echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web |" \
