@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, unlinkSync, utimesSync,
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, unlinkSync, utimesSync,
          writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -16,12 +16,15 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
-const serveScript = join(dirname(fileURLToPath(import.meta.url)), '../../web/serve.mjs');
 // As root every file is readable; the server then runs as nobody, so that
-// an unreadable file is one.
+// an unreadable file is one. It runs from a copy in the scratch folder,
+// which nobody can read wherever the tree is.
 const asUser = process.getuid?.() === 0 ? { uid: 65534, gid: 65534 } : {};
 
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-serve-'));
+const serveScript = join(scratch, 'serve.mjs');
+copyFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../web/serve.mjs'), serveScript);
+chmodSync(serveScript, 0o644);
 const site = join(scratch, 'site');
 const script = 'let picture = 1;\n'.repeat(400);
 
