@@ -107,16 +107,17 @@ async function checkDraws(page, what, build, clock, adapter, passes) {
                  (differing ? ', but the pixels differ' : ''));
 }
 
-// What the page's worker and copy are: the active worker's build version
-// and the copies' names and the text of one copied file.
+// The page's copies: their names, whether a worker controls the page, and
+// the last 16 bytes of `file` in each copy (as text, latin1).
 function copyState(page, file) {
     return page.evaluate(async (file) => {
         const names = await caches.keys();
-        const kept = await Promise.all(names.map(async (name) => {
+        const ends = await Promise.all(names.map(async (name) => {
             const response = await (await caches.open(name)).match(new URL(file, location.href).href);
-            return response ? await response.text() : null;
+            return response ? String.fromCharCode(...new Uint8Array(await response.arrayBuffer()).slice(-16))
+                : null;
         }));
-        return { names, kept, controlled: !!navigator.serviceWorker.controller };
+        return { names, ends, controlled: !!navigator.serviceWorker.controller };
     }, file);
 }
 
@@ -210,9 +211,11 @@ try {
     });
     check(icon.startsWith('200 '), `offline: the icon comes from the copy (${icon})`);
 
-    // A new build: one program changed, the worker made again as the build
-    // makes it. Online, the next visit takes it.
-    appendFileSync(join(site, 'scatter.js'), '\n// the next build\n');
+    // A new build: one program's wasm changed (a custom section added,
+    // which changes no code), the worker made again as the build makes it.
+    // Online, the next visit takes it.
+    const section = Buffer.from('\x04nextbuild 2', 'latin1');
+    appendFileSync(join(site, 'scatter.wasm'), Buffer.concat([Buffer.from([0, section.length]), section]));
     execFileSync(process.execPath, [makeWorker, workerCode, site, ...first.files.map(([f]) => f)]);
     const second = workerBuild(site);
     check(second.version !== first.version, `a new build is a new version: ${second.version}`);
@@ -220,8 +223,9 @@ try {
     await context.setOffline(false);
     await page.goto(base);
     await waitForCopy(page, second.version, 'after a new build');
-    const kept = await copyState(page, 'scatter.js');
-    check(kept.kept[0]?.endsWith('// the next build\n'), `the copy has the new build's scatter.js: ${JSON.stringify(kept).slice(0, 300)}`);
+    const kept = await copyState(page, 'scatter.wasm');
+    check(kept.ends.length === 1 && kept.ends[0].endsWith('nextbuild 2'),
+          `the copy has the new build's scatter.wasm: ${JSON.stringify(kept.ends)}`);
     await goOffline(context);
     await checkDraws(page, 'offline, new build', 'scatter', '08:15:00.50', 'cga', 12);
 
