@@ -24,3 +24,13 @@ Real6 Real6Pack(bool negative, unsigned exponent, std::uint64_t significand) {
     if (exponent == 0) return Real6Zero;
     return Real6FromWord(Real6PackWord(negative ? Real6SignBit : 0, exponent, significand));
 }
+
+std::string Hex(Real6 v) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : v.bytes) {
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0xF];
+    }
+    return text;
+}
