@@ -50,8 +50,10 @@ unsigned ExponentOfParity(std::mt19937_64& rng, unsigned parity) {
 // the double root's spare bits 2 or 3 past the top of their cell's settled
 // range (`past`): where a table bound raised by 2 or 3 goes wrong. One or
 // two per cell that has them near its start, found by `./go verify
-// root-margins`; no cell has one just 1 past within 2^26 fractions of its
-// start.
+// root-margins`. None lies just 1 past: of the 134,210,367 inputs whose
+// double root is 1 past its cell's settled range, not one departs (`./go
+// verify root-slack` goes through every input), so that unit of the bounds
+// is slack that no test can see.
 const struct {
     std::uint64_t word;
     unsigned past;
