@@ -77,10 +77,8 @@ bool CoprocessorAnswered(std::uint16_t storedControlWord);
 // it and the extended one differ by the two roots' distance alone, at most
 // about 2^(k-1) units, while its spare bits are multiples of 2^k; what must
 // be handed over is the exact midpoint, and from 13 binades down, where the
-// double difference keeps 40 bits or fewer, everything. The tests hold a
-// mutant to each of those two (the midpoint taken as settled; no window
-// and 13 binades settled), and show that a narrower window alone changes
-// nothing.
+// double difference keeps 40 bits or fewer, everything. The wider window
+// costs nothing measurable and leaves room should the analysis be off.
 inline constexpr int NewXDeepestSettled = 10;
 
 // The spare-bit distance from the midpoint within which the fused new x
