@@ -28,9 +28,45 @@ web_packages=(emscripten nodejs)
 browser_packages=(chromium)
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
+# What building for and testing on Debian's other CPUs needs (cmake/cpus.cmake):
+# the architectures added to dpkg, each one's cross compiler and its
+# multiarch libraries beside the host's, and qemu-user to run its programs.
+cross_cpus=(arm64 armhf i386)
+cross_libraries=(libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
+cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
+    local cpu library
+    [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
+    echo qemu-user
+    for cpu in "$@"; do
+        case "$cpu" in
+            arm64) echo g++-aarch64-linux-gnu ;;
+            armhf) echo g++-arm-linux-gnueabihf ;;
+            i386) echo g++-i686-linux-gnu ;;
+        esac
+        for library in "${cross_libraries[@]}"; do echo "$library:$cpu"; done
+    done
+}
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# dpkg's foreign architectures, for the multiarch packages of the CPUs given.
+add_architectures() {
+    local cpu
+    for cpu in "$@"; do
+        dpkg --print-foreign-architectures | grep -qx "$cpu" && continue
+        echo "Adding the architecture $cpu to dpkg"
+        "${sudo[@]}" dpkg --add-architecture "$cpu"
+    done
+}
+
+install_cross() { # [CPU...]
+    [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
+    add_architectures "$@"
+    local packages
+    mapfile -t packages < <(cross_packages "$@")
+    install_missing "${packages[@]}"
+}
 
 install_missing() {
     local missing=() p

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "arith/double_rounding.h"
 #include "arith/fatal.h"
 #include "arith/wide.h"
 

@@ -95,9 +95,9 @@ std::uint64_t Operand(std::mt19937_64& random) {
     }
 }
 
-// Both forms agree on every operator, on operands at random and at the
-// edges; the division identity holds for each (the built-in division is the
-// reference where the target has it).
+// On operands at random and at the edges: the identities of division, shifts
+// and sums on every host, and where the target has the built-in type, both
+// forms agree on every operator.
 TEST(WideHalves, MatchesTheBuiltInTypeOnEveryOperator) {
     std::mt19937_64 random(0x5CA77E12);
     for (int i = 0; i < 200000; ++i) {
@@ -110,6 +110,13 @@ TEST(WideHalves, MatchesTheBuiltInTypeOnEveryOperator) {
         const auto division = WideDivide(a, d);
         ASSERT_LT(division.remainder, d);
         ASSERT_EQ(division.quotient * d + division.remainder, a) << Hex(a) << " / " << d;
+        // Identities that hold modulo 2^128, checked on every host.
+        const WideHalves power = WideHalves{1} << shift;
+        ASSERT_EQ(a << shift, a * power) << Hex(a) << " << " << shift;
+        ASSERT_EQ((a >> shift) * power + (a & (power - 1)), a) << Hex(a) << " >> " << shift;
+        ASSERT_EQ(a + b - b, a);
+        ASSERT_EQ(a * b, b * a);
+        ASSERT_EQ(a < b, b > a);
 #if defined(__SIZEOF_INT128__)
         const WideBuiltin x = WideFromHalves<WideBuiltin>(ah, al);
         const WideBuiltin y = WideFromHalves<WideBuiltin>(bh, bl);
