@@ -3,7 +3,11 @@
 #   ./go test          build with warnings as errors and run every test
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
-#   ./go package       build the Debian package scatter_<version>_<arch>.deb
+#   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
+#                      machine or for CPU (arm64, armhf, i386) with a cross compiler
+#   ./go verify cpus [COUNT]
+#                      the renderers of the other CPUs against this machine's on
+#                      COUNT (5000) random cases each
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
@@ -107,8 +111,10 @@ case "${1:-}" in
     test)
         install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
             "${web_packages[@]}" "${browser_packages[@]}" "${fuzz_packages[@]}"
+        install_cross
         install_test_modules
-        # The suite with warnings as errors; again with AddressSanitizer and
+        # The suite with warnings as errors (with it the other CPUs' builds and
+        # their tests under qemu-user); again with AddressSanitizer and
         # UndefinedBehaviorSanitizer; then each fuzz target for a bounded run.
         for preset in ci asan fuzz; do
             echo "=== $preset"
@@ -154,8 +160,56 @@ case "${1:-}" in
         exec "./$program" "$@"
         ;;
     package)
+        # ./go package [arm64|armhf|i386]: for this machine, or for that CPU.
         install_missing "${run_packages[@]}" "${package_packages[@]}"
-        packaging/build-deb build-package
+        case "${2:-}" in
+            "") packaging/build-deb build-package ;;
+            arm64|armhf|i386)
+                install_cross "$2"
+                packaging/build-deb "build-package-$2" "$2" ;;
+            *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
+        esac
+        ;;
+    verify)
+        # The fuller checks, too long for ./go test. Classes:
+        #   cpus [COUNT]  the renderers of arm64, armhf and i386 under qemu-user
+        #                 against this machine's: the table of the tests and
+        #                 COUNT (5000) cases from a seed that is printed, per CPU
+        class=${2:-} count=${3:-5000}
+        case "$class" in
+            cpus)
+                if ! [[ "$count" =~ ^[0-9]+$ ]]; then
+                    echo "usage: ./go verify cpus [COUNT]  (COUNT a whole number, 5000 if not given)" >&2
+                    exit 2
+                fi
+                install_missing "${run_packages[@]}" nodejs
+                install_cross
+                renderers=(scatter-render scatter87-render drivers)
+                cmake --preset default >/dev/null
+                cmake --build --preset default -j "$jobs" --target "${renderers[@]}"
+                for cpu in "${cross_cpus[@]}"; do
+                    cmake --preset "$cpu" >/dev/null
+                    cmake --build --preset "$cpu" -j "$jobs" --target "${renderers[@]}"
+                done
+                status=0
+                for cpu in "${cross_cpus[@]}"; do
+                    case "$cpu" in
+                        arm64) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
+                        armhf) emulator=(qemu-arm -L /usr/arm-linux-gnueabihf) ;;
+                        i386) emulator=(qemu-i386 -L /usr/i686-linux-gnu) ;;
+                    esac
+                    echo "=== $cpu"
+                    node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \
+                        build "build-$cpu" "${emulator[@]}" > "build-$cpu/renderers_match.log" || status=1
+                    grep -E "^(FAIL|[0-9]+ cases drawn|[0-9]+ of [0-9]+ cases)" "build-$cpu/renderers_match.log"
+                done
+                exit "$status"
+                ;;
+            *)
+                echo "usage: ./go verify cpus [COUNT]" >&2
+                exit 2
+                ;;
+        esac
         ;;
     web)
         build_web
@@ -166,7 +220,7 @@ case "${1:-}" in
         exec node web/serve.mjs build-web/site "${2:-0}"
         ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web |" \
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package [CPU] | ./go verify cpus [COUNT] | ./go web |" \
              "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS]" >&2
         exit 2
         ;;
