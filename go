@@ -5,13 +5,19 @@
 #   ./go run87 [ARG]   build and run scatter87
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
 #                      machine or for CPU (arm64, armhf, i386) with a cross compiler
-#   ./go verify cpus [COUNT]
-#                      the renderers of the other CPUs against this machine's on
-#                      COUNT (5000) random cases each
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
 #                      run one fuzz target (or each in turn) for SECONDS (60)
+#   ./go verify [CLASS] [MILLIONS]
+#                      the fast forms against their definitions: every class
+#                      (or one) on MILLIONS million inputs (20)
+#   ./go verify root [THREADS]
+#                      the fast root against its definition on every input,
+#                      resumed from tests/verify/root.checkpoint
+#   ./go verify cpus [COUNT]
+#                      the renderers of arm64, armhf and i386 under qemu-user
+#                      against this machine's on COUNT (5000) random cases each
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -107,6 +113,37 @@ build_web() {
     cmake --build --preset web -j "$jobs" --target site
 }
 
+# ./go verify cpus [COUNT]: the renderers of the other CPUs under qemu-user
+# against this machine's, the table of the tests and COUNT cases from a seed
+# that is printed, per CPU; each CPU's full output in build-<cpu>/.
+verify_cpus() {
+    local count=$1 cpu status=0 emulator renderers=(scatter-render scatter87-render drivers)
+    if ! [[ "$count" =~ ^[0-9]+$ ]]; then
+        echo "usage: ./go verify cpus [COUNT]  (COUNT a whole number, 5000 if not given)" >&2
+        exit 2
+    fi
+    install_missing "${run_packages[@]}" nodejs
+    install_cross
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$jobs" --target "${renderers[@]}"
+    for cpu in "${cross_cpus[@]}"; do
+        cmake --preset "$cpu" >/dev/null
+        cmake --build --preset "$cpu" -j "$jobs" --target "${renderers[@]}"
+    done
+    for cpu in "${cross_cpus[@]}"; do
+        case "$cpu" in
+            arm64) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
+            armhf) emulator=(qemu-arm -L /usr/arm-linux-gnueabihf) ;;
+            i386) emulator=(qemu-i386 -L /usr/i686-linux-gnu) ;;
+        esac
+        echo "=== $cpu"
+        node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \
+            build "build-$cpu" "${emulator[@]}" > "build-$cpu/renderers_match.log" || status=1
+        grep -E "^(FAIL|[0-9]+ cases drawn|[0-9]+ of [0-9]+ cases)" "build-$cpu/renderers_match.log"
+    done
+    return "$status"
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
     test)
@@ -148,6 +185,42 @@ case "${1:-}" in
             exit 2
         fi
         ;;
+    verify)
+        if [ "${2:-}" = cpus ]; then
+            verify_cpus "${3:-5000}"
+            exit
+        fi
+        # The verifier is built with the tests' helpers, optimised.
+        install_missing "${run_packages[@]}" libgtest-dev
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$jobs" --target fast_forms_verify
+        class=${2:-all}
+        case "$class" in
+            root)
+                # Every input, in chunks; stopped with Ctrl-C it writes the
+                # checkpoint, from which the next run goes on.
+                threads=${3:-$jobs}
+                if ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
+                    echo "usage: ./go verify root [THREADS]" >&2
+                    exit 2
+                fi
+                exec build/fast_forms_verify root --checkpoint tests/verify/root.checkpoint \
+                    --threads "$threads"
+                ;;
+            root-margins)
+                exec build/fast_forms_verify root-margins "${3:-64}"
+                ;;
+            *)
+                # The verifier names its classes when it does not know one.
+                millions=${3:-20}
+                if ! [[ "$millions" =~ ^[1-9][0-9]*$ ]]; then
+                    echo "usage: ./go verify [CLASS] [MILLIONS]  (MILLIONS a whole number, 20 if not given)" >&2
+                    exit 2
+                fi
+                exec build/fast_forms_verify "$class" "$millions"
+                ;;
+        esac
+        ;;
     run|run87)
         install_missing "${run_packages[@]}"
         cmake --preset default >/dev/null
@@ -171,47 +244,6 @@ case "${1:-}" in
             *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
         esac
         ;;
-    verify)
-        # The fuller checks, too long for ./go test. Classes:
-        #   cpus [COUNT]  the renderers of arm64, armhf and i386 under qemu-user
-        #                 against this machine's: the table of the tests and
-        #                 COUNT (5000) cases from a seed that is printed, per CPU
-        class=${2:-} count=${3:-5000}
-        case "$class" in
-            cpus)
-                if ! [[ "$count" =~ ^[0-9]+$ ]]; then
-                    echo "usage: ./go verify cpus [COUNT]  (COUNT a whole number, 5000 if not given)" >&2
-                    exit 2
-                fi
-                install_missing "${run_packages[@]}" nodejs
-                install_cross
-                renderers=(scatter-render scatter87-render drivers)
-                cmake --preset default >/dev/null
-                cmake --build --preset default -j "$jobs" --target "${renderers[@]}"
-                for cpu in "${cross_cpus[@]}"; do
-                    cmake --preset "$cpu" >/dev/null
-                    cmake --build --preset "$cpu" -j "$jobs" --target "${renderers[@]}"
-                done
-                status=0
-                for cpu in "${cross_cpus[@]}"; do
-                    case "$cpu" in
-                        arm64) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
-                        armhf) emulator=(qemu-arm -L /usr/arm-linux-gnueabihf) ;;
-                        i386) emulator=(qemu-i386 -L /usr/i686-linux-gnu) ;;
-                    esac
-                    echo "=== $cpu"
-                    node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \
-                        build "build-$cpu" "${emulator[@]}" > "build-$cpu/renderers_match.log" || status=1
-                    grep -E "^(FAIL|[0-9]+ cases drawn|[0-9]+ of [0-9]+ cases)" "build-$cpu/renderers_match.log"
-                done
-                exit "$status"
-                ;;
-            *)
-                echo "usage: ./go verify cpus [COUNT]" >&2
-                exit 2
-                ;;
-        esac
-        ;;
     web)
         build_web
         echo "The page is in build-web/site/: ./go serve shows it."
@@ -226,8 +258,9 @@ case "${1:-}" in
         exec node web/serve.mjs build-web/site "$port"
         ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package [CPU] | ./go verify cpus [COUNT] | ./go web |" \
-             "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS]" >&2
+        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package [CPU] | ./go web |" \
+             "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] |" \
+             "./go verify cpus [COUNT]" >&2
         exit 2
         ;;
 esac
