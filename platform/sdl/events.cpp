@@ -10,6 +10,7 @@
 #include "platform/keyboard/pc_keys.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
+#include "platform/sdl/x_errors.h"
 
 namespace {
 
@@ -124,6 +125,9 @@ void PumpEvents() {
             break;
         }
     }
+    // Our window destroyed by another client is closing it.
+    HandleX11Errors();
+    if (OwnX11WindowGone()) Keyboard.closePending = true;
     // Closing the window is the Esc key; it waits for room in the buffer.
     if (Keyboard.closePending && PushKey(27, 1)) Keyboard.closePending = false;
 }
