@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ClosedStreams,
     ::testing::Values(ClosedCase{"OutputSigint", Closed(false, true, false), SIGINT, 255},
                       ClosedCase{"AllSigint", Closed(true, true, true), SIGINT, 255},
-                      ClosedCase{"ErrorsPrintScreenFails", Closed(false, false, true), 0, 0}),
+                      ClosedCase{"ErrorsPrintScreenFails", Closed(false, false, true), 0, 0},
+                      ClosedCase{"OutputAndErrorsPrintScreenFails", Closed(false, true, true), 0,
+                                 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- a pipe whose reader has gone ---
