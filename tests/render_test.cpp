@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +253,26 @@ TEST_F(RenderTest, FailedOutputEndsWithOneLineAndCodeOne) {
                                     c.message + "[^\n]*: No space left on device\n")))
                 << c.options << ": " << run.err;
         }
+    }
+}
+
+// A reader that goes before the output is all written (`| head`) ends the
+// renderer as any filter: by SIGPIPE (141 in the shell), with nothing on
+// standard error.
+TEST_F(RenderTest, ReaderThatGoesEndsItBySigpipe) {
+    const fs::path status = folder_ / "status", out = folder_ / "stdout", err = folder_ / "stderr";
+    for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
+        const std::string line = "{ timeout -k 2 " + std::to_string(Deadline) + " '" + program +
+                                 "' --clock 13:45:30.25 --pixels --passes 40 2>'" + err.string() +
+                                 "'; echo $? >'" + status.string() + "'; } | head -c 10 >'" +
+                                 out.string() + "'";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        std::ifstream code(status);
+        int exit = -1;
+        code >> exit;
+        EXPECT_EQ(exit, 128 + SIGPIPE) << program;
+        EXPECT_EQ(fs::file_size(out), 10u);
+        EXPECT_EQ(fs::file_size(err), 0u) << program;
     }
 }
 
