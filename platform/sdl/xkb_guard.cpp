@@ -1,22 +1,23 @@
 // A guard between SDL's Wayland keyboard and libxkbcommon.
 //
 // SDL 2.26 hands its xkb state and keymap to libxkbcommon in the keyboard's
-// modifiers event (and, for a virtual keyboard, in its enter and key events)
-// even when no keymap has come or the last one did not compile, and
-// libxkbcommon then reads through a null pointer: the program dies of
-// SIGSEGV. (Its other calls on that path check for null themselves.) A compositor does send those events first when its seat has no
-// keyboard of its own, only a virtual one (an on-screen keyboard, a remote
-// desktop, an automation tool) that another client made its last keyboard
-// and let go.
+// modifiers event, and for a virtual keyboard in its enter and key events,
+// even while it has no keymap (none came yet, or the last one did not
+// compile); libxkbcommon then reads through a null pointer and the program
+// dies of SIGSEGV. (SDL's other calls on that path check for null.) A
+// compositor does give a new client the keyboard's focus and modifiers
+// before any keymap when the keyboard that typed last has gone while
+// another stays: a lasting virtual keyboard (an on-screen keyboard, a remote
+// desktop, an automation tool) beside a short-lived one.
 //
 // SDL calls libxkbcommon directly, not through pointers of its own, so these
 // definitions in the program are the ones its calls reach. Each gives the
-// neutral result ("nothing changed", "no symbols", no keys) for a null state
-// or keymap and otherwise hands the call to libxkbcommon's own function.
-// When a keymap comes, SDL makes its state and keys work as always.
+// neutral result (nothing changed, no symbols, no keys) for a null state or
+// keymap and otherwise hands the call on to libxkbcommon's own function; once
+// a keymap comes, SDL's state and keys work as always.
 //
-// SDL checks this itself from 2.30.1 on; once the SDL built against is that
-// or newer, this file can go.
+// SDL checks for this itself from 2.30.1 on; once the SDL built against is
+// that or newer, this file can go.
 #include <dlfcn.h>
 
 #include <xkbcommon/xkbcommon.h>
