@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running the programs needs.
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libx11-dev)
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
 # What building the package needs besides: the manual pages' converter and
 # dpkg-shlibdeps (with file, which CPack runs on every installed file).
 package_packages=(go-md2man dpkg-dev file)
