@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/internal.h"
 
 namespace {
@@ -97,7 +98,7 @@ bool BackendOpenGraphics() {
 void BackendPixelChanged(int, int) {}
 void BackendScreenCleared() {}
 
-void BackendPollKeyboard() {
+void BackendTick() {
     if (Memory.keyTestBudget != 0 && Memory.keyTests >= Memory.keyTestBudget)
         throw MemoryBudgetSpent{Memory.keyTests};
     const std::uint64_t tests = Memory.keyTests++;
