@@ -73,7 +73,8 @@ build_web() {
     cmake --build --preset web -j "$jobs" --target site
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# As many jobs as cores, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 case "${1:-}" in
     test)
         install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
