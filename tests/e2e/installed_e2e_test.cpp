@@ -20,19 +20,12 @@ namespace {
 const std::string Clock = "13:45:30.25";
 const Seconds Patience(60); // generous: CI runs every test at once
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs `command` through the shell; its exit code, and its output (both
 // streams) in `output`.
 int Shell(const std::string& command, std::string& output, const TempFolder& scratch) {
     const std::string log = scratch.Path() + "/shell.log";
     const int status = std::system((command + " >'" + log + "' 2>&1").c_str());
-    output = Slurp(log);
+    output = ReadFile(log);
     fs::remove(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -184,7 +177,7 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
         EXPECT_EQ(Shell("desktop-file-validate '" + path.string() + "'", output, scratch), 0)
             << output;
         EXPECT_EQ(output, "");
-        const std::string text = Slurp(path);
+        const std::string text = ReadFile(path);
         EXPECT_NE(text.find("\nExec=" + (installedPrefix / program).string()), std::string::npos)
             << text;
         EXPECT_TRUE(fs::is_regular_file(prefix_ / program)) << program;
@@ -197,10 +190,10 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     EXPECT_EQ(Shell("appstreamcli validate --no-net '" + metainfo.string() + "'", output, scratch),
               0)
         << output;
-    const std::string appstream = Slurp(metainfo);
+    const std::string appstream = ReadFile(metainfo);
     EXPECT_NE(appstream.find("<project_license>MIT</project_license>"), std::string::npos);
     EXPECT_NE(appstream.find("<binary>scatter87-saver</binary>"), std::string::npos);
-    std::istringstream changelog(Slurp(SCATTER_SOURCE_DIR "/packaging/changelog"));
+    std::istringstream changelog(ReadFile(SCATTER_SOURCE_DIR "/packaging/changelog"));
     int versions = 0;
     for (std::string line; std::getline(changelog, line);) {
         if (!line.starts_with("scatter (")) continue;
@@ -222,7 +215,7 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     // that SCATTER_ADAPTER in the daemon's environment does not override it.
     for (const char* saver : {"scatter-saver", "scatter87-saver"}) {
         std::istringstream settings(
-            Slurp(prefix_ / "share/xscreensaver/config" / (std::string(saver) + ".xml")));
+            ReadFile(prefix_ / "share/xscreensaver/config" / (std::string(saver) + ".xml")));
         int options = 0;
         for (std::string line; std::getline(settings, line);) {
             const auto id = line.find("<option id=\"");
@@ -313,7 +306,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
     std::istringstream files(output);
     for (std::string line; std::getline(files, line);)
         EXPECT_NE(line.find("max compression"), std::string::npos) << line;
-    EXPECT_NE(Slurp(tree / "usr/share/doc/scatter/copyright").find("License: Expat"),
+    EXPECT_NE(ReadFile(tree / "usr/share/doc/scatter/copyright").find("License: Expat"),
               std::string::npos);
     int programs = 0;
     for (const char* folder : {"usr/games", "usr/libexec/xscreensaver"})
