@@ -50,7 +50,7 @@ fuzz_packages=(clang libclang-rt-dev)
 # the architectures added to dpkg, each one's cross compiler and its
 # multiarch libraries beside the host's, and qemu-user to run its programs.
 cross_cpus=(arm64 armhf i386)
-cross_libraries=(libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
+cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
 cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
     local cpu library
     [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
@@ -139,9 +139,9 @@ verify_cpus() {
     done
     for cpu in "${cross_cpus[@]}"; do
         case "$cpu" in
-            arm64) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
-            armhf) emulator=(qemu-arm -L /usr/arm-linux-gnueabihf) ;;
-            i386) emulator=(qemu-i386 -L /usr/i686-linux-gnu) ;;
+            arm64) emulator=(qemu-aarch64 -L /) ;;
+            armhf) emulator=(qemu-arm -L /) ;;
+            i386) emulator=(qemu-i386 -L /) ;;
         esac
         echo "=== $cpu"
         node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \

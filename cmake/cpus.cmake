@@ -8,6 +8,13 @@
 # The toolchain files (arm64.cmake ...) and the host build's tests of the
 # other CPUs (tests/cross/) both read this table.
 set(SCATTER_CPUS arm64 armhf i386)
+# The root qemu-user finds a program's loader and libraries under: this
+# machine's, where dpkg installed each architecture's own (libc6:arm64 and
+# the like, beside its -dev packages). Not the cross compiler's sysroot,
+# /usr/<gnu type>: its C library is the cross toolchain's, older than the one
+# the multiarch libraries were built against, and a program that loads them
+# (SDL, for the real programs) crashes or hangs on it.
+set(SCATTER_QEMU_ROOT /)
 function(scatter_cpu arch prefix)
   if(arch STREQUAL "arm64")
     set(fields aarch64 aarch64-linux-gnu aarch64-linux-gnu qemu-aarch64)

@@ -3,7 +3,7 @@
 # (libpng-dev:arm64 and the like, installed beside the host's). arm64.cmake,
 # armhf.cmake and i386.cmake set the name and include this file. Programs of
 # the build (the tests, and gtest_discover_tests' listing) run under qemu-user
-# with the cross compiler's own libraries first.
+# on the architecture's own loader and libraries (see cpus.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/cpus.cmake)
 scatter_cpu(${SCATTER_DEBIAN_ARCH} SCATTER_CROSS)
 
@@ -20,6 +20,5 @@ set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${SCATTER_CROSS_MULTIARCH}/pkgconfig:/usr/share/pkgconfig)
 unset(ENV{PKG_CONFIG_PATH})
 
-set(SCATTER_CROSS_SYSROOT /usr/${SCATTER_CROSS_GNU_TYPE})
 find_program(SCATTER_QEMU_PROGRAM ${SCATTER_CROSS_QEMU} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SCATTER_QEMU_PROGRAM} -L ${SCATTER_CROSS_SYSROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SCATTER_QEMU_PROGRAM} -L ${SCATTER_QEMU_ROOT})
