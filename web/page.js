@@ -6,7 +6,9 @@
 
 (function () {
     const $ = (id) => document.getElementById(id);
-    const bar = $('bar'), canvas = $('screen'), small = $('small'), frame = $('frame');
+    // canvas: the program's screen at the mode's size (hidden); view: what
+    // the page shows of it, at the frame's size in device pixels.
+    const bar = $('bar'), canvas = $('screen'), view = $('view'), frame = $('frame');
     const stage = $('stage'), controls = $('controls');
     const pictureLine = $('picture'), message = $('message'), ignored = $('ignored');
 
@@ -89,18 +91,19 @@
         return null;
     }
 
-    let placed = null; // { dpr, width, height, scale, ... } of the last placing
+    let room = null;   // the view's size in device pixels, as the browser has it
+    let placed = null; // where the screen is in the view, and at what scale
 
-    // Puts the screen in the frame: the largest whole factor that fits,
-    // centred (black bars elsewhere); where even 1x does not fit, the
-    // small canvas at 4:3 holds a reduction that keeps every lit pixel.
+    // Puts the screen in the view: the largest whole factors that fit,
+    // centred (black bars elsewhere); where even 1x does not fit, at 4:3
+    // reduced so that every lit pixel stays lit.
     function place() {
-        const dpr = window.devicePixelRatio || 1;
-        const box = frame.getBoundingClientRect();
-        // The frame's edges in device pixels, rounded inwards.
-        const x0 = Math.ceil(box.left * dpr - 0.01), y0 = Math.ceil(box.top * dpr - 0.01);
-        const roomWidth = Math.max(1, Math.floor(box.right * dpr + 0.01) - x0);
-        const roomHeight = Math.max(1, Math.floor(box.bottom * dpr + 0.01) - y0);
+        if (!room) return;
+        const [roomWidth, roomHeight] = room;
+        if (view.width !== roomWidth || view.height !== roomHeight) {
+            view.width = roomWidth;
+            view.height = roomHeight;
+        }
         const scale = wholeScale(canvas.width, canvas.height, roomWidth, roomHeight);
         let width, height;
         if (scale) {
@@ -110,43 +113,40 @@
             width = Math.max(1, Math.min(roomWidth, Math.floor(roomHeight * 4 / 3)));
             height = Math.max(1, Math.floor(width * 3 / 4));
         }
-        const left = x0 + Math.floor((roomWidth - width) / 2);
-        const top = y0 + Math.floor((roomHeight - height) / 2);
-        const shown = scale ? canvas : small;
-        for (const c of [canvas, small]) {
-            c.style.left = `${left / dpr - box.left}px`;
-            c.style.top = `${top / dpr - box.top}px`;
-            c.style.width = `${width / dpr}px`;
-            c.style.height = `${height / dpr}px`;
-        }
-        canvas.classList.toggle('hidden-behind', !scale);
-        small.hidden = !!scale;
-        placed = { dpr, screenWidth: canvas.width, screenHeight: canvas.height, width, height,
-                   left, top, scale };
-        if (!scale && (small.width !== width || small.height !== height)) {
-            small.width = width;
-            small.height = height;
-        }
-        if (!scale) reduce(0, 0, canvas.width, canvas.height);
+        placed = { screenWidth: canvas.width, screenHeight: canvas.height, width, height, scale,
+                   left: Math.floor((roomWidth - width) / 2), top: Math.floor((roomHeight - height) / 2) };
+        const context = view.getContext('2d', { alpha: false });
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, roomWidth, roomHeight);
+        draw(0, 0, canvas.width, canvas.height);
         const factor = Math.max(2, scale?.x ?? 2);
         $('save-large').textContent = `Save PNG ×${factor}`;
         $('save-large').dataset.factor = factor;
-        window.scatterPlaced = { ...placed, shown: shown.id };
+        window.scatterPlaced = placed;
     }
 
-    // The small canvas's pixels that show the screen's rectangle (x, y, w,
-    // h), each the brightest of the screen pixels it covers, read from the
-    // program's own picture (`screenImage`, as the program last put it)
-    // when there is one.
+    // The screen's rectangle (x, y, w, h) into the view.
+    function draw(x, y, w, h) {
+        if (!placed) return;
+        if (!placed.scale) return reduce(x, y, w, h);
+        const context = view.getContext('2d', { alpha: false });
+        const { x: kx, y: ky } = placed.scale;
+        context.imageSmoothingEnabled = false;
+        context.drawImage(canvas, x, y, w, h, placed.left + x * kx, placed.top + y * ky, w * kx, h * ky);
+    }
+
+    // The view's pixels that show the screen's rectangle (x, y, w, h), each
+    // the brightest of the screen pixels it covers, read from the program's
+    // own picture (`screenImage`, as the program last put it).
     let screenImage = null;
     function reduce(x, y, w, h) {
-        const W = canvas.width, H = canvas.height, tw = small.width, th = small.height;
+        if (!screenImage?.data.length) return; // nothing drawn yet: the view is black
+        const W = canvas.width, H = canvas.height, tw = placed.width, th = placed.height;
         const from = (i, n, t) => Math.floor((i * n) / t);
         const to = (i, n, t) => Math.min(n, Math.max(from(i, n, t) + 1, Math.ceil(((i + 1) * n) / t)));
         const i0 = Math.floor((x * tw) / W), i1 = Math.min(tw, Math.ceil(((x + w) * tw) / W));
         const j0 = Math.floor((y * th) / H), j1 = Math.min(th, Math.ceil(((y + h) * th) / H));
         if (i1 <= i0 || j1 <= j0) return;
-        if (!screenImage?.data.length) return; // nothing drawn yet: the small canvas is black
         const source = screenImage.data, stride = screenImage.width;
         const out = new ImageData(i1 - i0, j1 - j0);
         let o = 0;
@@ -167,14 +167,33 @@
                 out.data[o + 3] = 255;
             }
         }
-        small.getContext('2d', { alpha: false }).putImageData(out, i0, j0);
+        view.getContext('2d', { alpha: false }).putImageData(out, placed.left + i0, placed.top + j0);
     }
 
-    new ResizeObserver(place).observe(frame);
-    // The device pixel ratio changes with the zoom and between screens.
+    // The view's size in device pixels as the browser lays it out, so that
+    // one canvas pixel is one device pixel at any ratio and zoom: the
+    // browser's own figure where it gives one that fits the ratio, else the
+    // element's edges rounded to device pixels.
+    function measure(entry) {
+        const ratio = window.devicePixelRatio || 1;
+        const r = view.getBoundingClientRect();
+        const snapped = [Math.round(r.right * ratio) - Math.round(r.left * ratio),
+                         Math.round(r.bottom * ratio) - Math.round(r.top * ratio)];
+        const size = entry?.devicePixelContentBoxSize?.[0];
+        room = size && Math.abs(size.inlineSize - snapped[0]) <= 1 && Math.abs(size.blockSize - snapped[1]) <= 1
+            ? [size.inlineSize, size.blockSize] : snapped;
+        place();
+    }
+    const observer = new ResizeObserver(([entry]) => measure(entry));
+    try {
+        observer.observe(view, { box: 'device-pixel-content-box' });
+    } catch {
+        observer.observe(view);
+    }
+    // The ratio changes with the zoom and between screens.
     (function watchRatio() {
         matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
-            .addEventListener('change', () => { place(); watchRatio(); }, { once: true });
+            .addEventListener('change', () => { measure(null); watchRatio(); }, { once: true });
     })();
 
     // --- the settings ---
@@ -327,7 +346,6 @@
         const clock = settings.clock ?? now();
         const used = { ...settings, clock };
         history.replaceState(null, '', addressOf(used));
-        ignored.hidden = true;
         const record = window.scatterRun = {
             state: 'loading', settings: used, started: performance.now(), text: '',
             firstPicture: null, code: null, firstLines: [],
@@ -352,7 +370,7 @@
              (reducedMotion ? `; note: ${flashing}` : ''));
         record.state = 'running';
         updateControls();
-        canvas.focus({ preventScroll: true });
+        view.focus({ preventScroll: true });
         const module = {
             canvas,
             keyTarget: document,
@@ -367,7 +385,7 @@
             onPut: (x, y, w, h, image) => {
                 screenImage = image;
                 if (placed?.screenWidth !== canvas.width || placed?.screenHeight !== canvas.height) place();
-                else if (!placed.scale) reduce(x, y, w, h);
+                else draw(x, y, w, h);
             },
             // Every frame's line is kept; the page shows it a few times a
             // second and whenever a picture begins (laying the text out at
@@ -419,6 +437,7 @@
     async function startFromBar() {
         const { settings, error } = await readBar();
         if (error) return show(error, true);
+        ignored.hidden = true;
         start(settings);
     }
 
@@ -471,7 +490,8 @@
         stage.classList.remove('still');
         clearTimeout(fadeTimer);
         fadeTimer = setTimeout(() => {
-            if (document.fullscreenElement && !controls.contains(document.activeElement)) {
+            // Not while a control has the keyboard's focus.
+            if (document.fullscreenElement && !controls.querySelector(':focus-visible')) {
                 controls.classList.add('faded');
                 stage.classList.add('still');
             }

@@ -99,15 +99,16 @@ try {
         await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25`);
         await page.waitForFunction(() => window.scatterRun.firstPicture !== null);
         const first = await page.evaluate(() => window.scatterRun.firstPicture);
-        await page.evaluate(watch);
         await page.waitForTimeout(500);
         page.off('response', counting);
-        // The default pace.
+        // The default pace: the CPU with nothing else on the page, then the
+        // animation frames (watching them makes frames of its own).
         const wall0 = Date.now(), cpu0 = chromiumCpu(), task0 = await taskDuration();
-        await page.evaluate(() => Object.assign(window.watched, { frames: 0, longest: 0, last: null }));
         await page.waitForTimeout(seconds * 1000);
         const wall = (Date.now() - wall0) / 1000;
         const cpu = cpuShares(cpu0, chromiumCpu(), wall), task = (await taskDuration() - task0) / wall;
+        await page.evaluate(watch);
+        await page.waitForTimeout(3000);
         const paced = await page.evaluate(() => ({ ...window.watched, line: window.scatterRun.picture }));
         // Max.
         await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25&pace=max`);
@@ -123,8 +124,8 @@ try {
                     Object.entries(cpu.shares).sort((a, b) => b[1] - a[1])
                         .map(([type, share]) => `${type} ${(100 * share).toFixed(1)} %`).join(', ') +
                     `; /proc), page tasks ${(100 * task).toFixed(1)} % (CDP TaskDuration); ` +
-                    `${(paced.frames / wall).toFixed(1)} frames/s; longest frame ${paced.longest.toFixed(1)} ms; ` +
-                    `${pointsOf(paced.line)} points in ${wall.toFixed(1)} s`);
+                    `${(paced.frames / 3).toFixed(1)} frames/s; longest frame ${paced.longest.toFixed(1)} ms; ` +
+                    `${pointsOf(paced.line)} points in ${(wall + 3.5).toFixed(1)} s`);
         console.log(`${build} at max: ${(rate / 1e6).toFixed(2)} M points/s; ` +
                     `${(end[2].frames / ((end[0] - start[0]) / 1000)).toFixed(1)} frames/s; ` +
                     `longest frame ${end[2].longest.toFixed(1)} ms`);
