@@ -10,6 +10,9 @@
     // the page shows of it, at the frame's size in device pixels.
     const bar = $('bar'), canvas = $('screen'), view = $('view'), frame = $('frame');
     const stage = $('stage'), controls = $('controls');
+    // The view draws through an OffscreenCanvas where there is one: its
+    // frames go to the compositor without a frame of the whole page.
+    const surface = view.transferControlToOffscreen?.() ?? view;
     const pictureLine = $('picture'), message = $('message'), ignored = $('ignored');
 
     const builds = ['scatter', 'scatter87'];
@@ -100,9 +103,9 @@
     function place() {
         if (!room) return;
         const [roomWidth, roomHeight] = room;
-        if (view.width !== roomWidth || view.height !== roomHeight) {
-            view.width = roomWidth;
-            view.height = roomHeight;
+        if (surface.width !== roomWidth || surface.height !== roomHeight) {
+            surface.width = roomWidth;
+            surface.height = roomHeight;
         }
         const scale = wholeScale(canvas.width, canvas.height, roomWidth, roomHeight);
         let width, height;
@@ -113,9 +116,9 @@
             width = Math.max(1, Math.min(roomWidth, Math.floor(roomHeight * 4 / 3)));
             height = Math.max(1, Math.floor(width * 3 / 4));
         }
-        placed = { screenWidth: canvas.width, screenHeight: canvas.height, width, height, scale,
+        placed = { screenWidth: canvas.width, screenHeight: canvas.height, width, height, scale, room,
                    left: Math.floor((roomWidth - width) / 2), top: Math.floor((roomHeight - height) / 2) };
-        const context = view.getContext('2d', { alpha: false });
+        const context = surface.getContext('2d', { alpha: false });
         context.fillStyle = '#000';
         context.fillRect(0, 0, roomWidth, roomHeight);
         draw(0, 0, canvas.width, canvas.height);
@@ -129,7 +132,7 @@
     function draw(x, y, w, h) {
         if (!placed) return;
         if (!placed.scale) return reduce(x, y, w, h);
-        const context = view.getContext('2d', { alpha: false });
+        const context = surface.getContext('2d', { alpha: false });
         const { x: kx, y: ky } = placed.scale;
         context.imageSmoothingEnabled = false;
         context.drawImage(canvas, x, y, w, h, placed.left + x * kx, placed.top + y * ky, w * kx, h * ky);
@@ -167,7 +170,7 @@
                 out.data[o + 3] = 255;
             }
         }
-        view.getContext('2d', { alpha: false }).putImageData(out, placed.left + i0, placed.top + j0);
+        surface.getContext('2d', { alpha: false }).putImageData(out, placed.left + i0, placed.top + j0);
     }
 
     // The view's size in device pixels as the browser lays it out, so that
@@ -310,8 +313,7 @@
     }
 
     function showPicture(record) {
-        clearTimeout(record.lineTimer);
-        record.lineTimer = null;
+        record.lineShown = performance.now();
         if (record === window.scatterRun) pictureLine.textContent = record.picture ?? '';
     }
 
@@ -348,7 +350,7 @@
         history.replaceState(null, '', addressOf(used));
         const record = window.scatterRun = {
             state: 'loading', settings: used, started: performance.now(), text: '',
-            firstPicture: null, code: null, firstLines: [],
+            firstPicture: null, code: null, firstLines: [], lineShown: 0,
         };
         updateControls();
         pictureLine.textContent = '';
@@ -387,9 +389,10 @@
                 if (placed?.screenWidth !== canvas.width || placed?.screenHeight !== canvas.height) place();
                 else draw(x, y, w, h);
             },
-            // Every frame's line is kept; the page shows it a few times a
-            // second and whenever a picture begins (laying the text out at
-            // every frame costs more than the drawing).
+            // Every present's line is kept; the page shows it twice a second
+            // and whenever a picture begins, always with a present (the
+            // browser then makes one frame for both: each frame costs more
+            // than the drawing).
             onPicture: (line) => {
                 const number = line.slice(0, line.indexOf(' A='));
                 const shownNumber = record.picture?.slice(0, record.picture.indexOf(' A='));
@@ -399,9 +402,7 @@
                 // Each picture's first line (of the first few hundred): what
                 // a test compares with the renderers' pictures.
                 if (number !== shownNumber && record.firstLines.length < 500) record.firstLines.push(line);
-                if (number !== shownNumber) showPicture(record);
-                else if (!record.lineTimer)
-                    record.lineTimer = setTimeout(() => showPicture(record), 250);
+                if (number !== shownNumber || performance.now() - record.lineShown >= 500) showPicture(record);
             },
             onAbort: (what) => {
                 if (run !== runs) return;

@@ -3,8 +3,8 @@
 // each frame it suspends itself (Asyncify unwinds the stack and rewinds it
 // when the page wakes it), and the page paints and takes its events
 // meanwhile. Each frame then presents what changed, tells the page the
-// picture's line and takes the keys. At a pace, a frame is a twentieth of a
-// second (or the time of one point, at paces below 20 points a second): it
+// picture's line and takes the keys. At a pace, a frame is a tenth of a
+// second (or the time of one point, at paces below 10 points a second): it
 // draws its budget of points and sleeps until its end, or until a key
 // comes; the screen changes no more often than that needs. At max, a frame
 // is an animation frame: the program draws for most of it and yields for
@@ -36,12 +36,14 @@ Pacer Pace(Clock);
 // yields (the browser needs the rest to paint and to take events).
 constexpr Nanoseconds AnimationFrame = Second / 60;
 constexpr Nanoseconds MaxDrawingPeriod = AnimationFrame * 3 / 4;
-// At a pace, the longest a frame lasts when points come faster than that:
-// 20 presents a second show a drawing as smoothly as 60 do, at a third of
-// the browser's work.
-constexpr Nanoseconds PacedFrame = Second / 20;
+// At a pace, the longest a frame lasts when points come faster than that.
+// Each present costs the browser a frame of its own (some milliseconds of
+// its processes' time, however few pixels change); ten a second show a
+// picture that grows point by point smoothly enough at a sixth of the
+// browser's work at sixty.
+constexpr Nanoseconds PacedFrame = Second / 10;
 
-// The frame length at a pace of `pace` points a second: a twentieth of a
+// The frame length at a pace of `pace` points a second: a tenth of a
 // second, or one point's time when that is longer (at most a second, so
 // that the picture line follows).
 Nanoseconds PacedPeriod(std::uint32_t pace) {

@@ -92,6 +92,16 @@ try {
     await cdp.send('Performance.enable');
     const taskDuration = async () => (await cdp.send('Performance.getMetrics')).metrics
         .find((m) => m.name === 'TaskDuration').value;
+    // The browser with the page open and nothing running: what the page's
+    // figures below are over.
+    await page.goto(url);
+    await page.waitForTimeout(500);
+    const idleWall0 = Date.now(), idle0 = chromiumCpu();
+    await page.waitForTimeout(seconds * 1000);
+    const idle = cpuShares(idle0, chromiumCpu(), (Date.now() - idleWall0) / 1000);
+    const perProcess = (cpu) => Object.entries(cpu.shares).sort((a, b) => b[1] - a[1])
+        .map(([type, share]) => `${type} ${(100 * share).toFixed(1)} %`).join(', ');
+    console.log(`the page idle: all of Chromium ${(100 * idle.total).toFixed(1)} % of a core (${perProcess(idle)})`);
     for (const build of ['scatter', 'scatter87']) {
         let bytes = 0;
         const counting = (response) => response.body().then((b) => { bytes += b.length; }, () => {});
@@ -121,9 +131,7 @@ try {
         console.log(`${build}: first picture ${first.toFixed(0)} ms after the load began; ` +
                     `${bytes} bytes downloaded`);
         console.log(`${build} at 5000 points/s: all of Chromium ${(100 * cpu.total).toFixed(1)} % of a core (` +
-                    Object.entries(cpu.shares).sort((a, b) => b[1] - a[1])
-                        .map(([type, share]) => `${type} ${(100 * share).toFixed(1)} %`).join(', ') +
-                    `; /proc), page tasks ${(100 * task).toFixed(1)} % (CDP TaskDuration); ` +
+                    `${perProcess(cpu)}; /proc), ${(100 * (cpu.total - idle.total)).toFixed(1)} % over the idle page; page tasks ${(100 * task).toFixed(1)} % (CDP TaskDuration); ` +
                     `${(paced.frames / 3).toFixed(1)} frames/s; longest frame ${paced.longest.toFixed(1)} ms; ` +
                     `${pointsOf(paced.line)} points in ${(wall + 3.5).toFixed(1)} s`);
         console.log(`${build} at max: ${(rate / 1e6).toFixed(2)} M points/s; ` +

@@ -574,7 +574,7 @@ async function checkScaling(page, base, ratio, resize) {
             check(bad === 0 && lit > 1000 && placed.width === kx * screen.width,
                   `${name}: ${kx}x${ky} whole device pixels a pixel (${placed.width}x${placed.height}, shape ` +
                   `${shape.toFixed(2)}), ${lit} lit pixels${bad ? `; ${bad} device pixels differ, first at ${firstBad}` : ''}`);
-            const room = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
+            const { room } = placed;
             check((kx + 1) * screen.width > room[0] || Math.round(((kx + 1) * screen.width * 3) / 4) > room[1],
                   `${name}: the largest whole factor that fits ${room.join('x')}`);
         } else {
