@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "arith/real6_word.h"
 
@@ -29,6 +30,9 @@ std::uint8_t Real6Exponent(Real6 v);
 std::uint64_t Real6Significand(Real6 v);
 bool Real6Negative(Real6 v);
 Real6 Real6Pack(bool negative, unsigned exponent, std::uint64_t significand);
+// The six bytes, byte 0 first, as twelve upper-case hexadecimal digits
+// ("81F933F30435"): a value written exactly.
+std::string Hex(Real6 v);
 
 // a + b, truncated to 40 bits with no guard bits; when the exponents are
 // equal, b is the operand of greater exponent. Overflow: fatal error
@@ -51,6 +55,13 @@ inline Real6 Real6FromInt32(std::int32_t n);
 
 // The sign of v as -1, 0 or 1; 0 only for zero.
 inline std::int16_t Sgn(Real6 v);
+
+// The square root by Heron's iteration on the operations above, step by
+// step as the number model defines it: the definition that the fast root
+// (software::SquareRoot) stands for and falls back on. Zero gives zero; a
+// negative v is fatal error InvalidOperationError, reported at a place in
+// this function (callers that must name their own place check first).
+Real6 Real6SquareRoot(Real6 v);
 
 // Expressions of Real6 operands are Real6 software operations in both builds.
 inline Real6 operator+(Real6 a, Real6 b) { return Real6Add(a, b); }

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/changed_tiles.h"
+#include "platform/display/changed_tiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Start-up, the command line and the picture loop.
 #include "arith/build.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/graphics/graphics.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/system.h"
 #include "viewer/viewer.h"
 
@@ -101,11 +101,25 @@ void StartViewer(std::int16_t passLimit) {
     OpenScreen();
 }
 
-void RunProgram(int argc, char** argv) {
-    StartProgram(argc, argv);
+namespace {
+
+// Pictures until a quit key, then text mode 3 and exit code 0.
+[[noreturn]] void RunPictures() {
     do {
         RunPicture();
     } while (LastKey != 27 && LastKey != 'q' && LastKey != 'Q');
     TextMode(3);
     Halt(0);
+}
+
+} // namespace
+
+void RunProgram(int argc, char** argv) {
+    StartProgram(argc, argv);
+    RunPictures();
+}
+
+void RunViewer(std::int16_t passLimit) {
+    StartViewer(passLimit);
+    RunPictures();
 }

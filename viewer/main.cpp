@@ -1,8 +1,7 @@
 #include "viewer/viewer.h"
 
 #ifdef SCATTER_INSTALLED_DATA
-#include "platform/driver_file.h"
-#include "platform/internal.h"
+#include "platform/graphics/driver_file.h"
 #endif
 
 int main(int argc, char** argv) {

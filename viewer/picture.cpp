@@ -1,6 +1,6 @@
 // One picture: its parameters, the orbit, the colour passes and the keys.
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/graphics/graphics.h"
+#include "platform/keyboard/keyboard.h"
 #include "viewer/formulas.h"
 #include "viewer/viewer.h"
 
@@ -10,6 +10,11 @@ void ChooseParameters() {
     ParamC = build_formulas::Parameter();
     MeanSize = build_formulas::MeanSize(ParamA, ParamB, ParamC);
     Zoom = build_formulas::Zoom(MeanSize);
+}
+
+std::string PictureParameters() {
+    return "A=" + Hex(ParamA) + " B=" + Hex(ParamB) + " C=" + Hex(ParamC) +
+           " mean=" + Hex(MeanSize) + " zoom=" + Hex(Zoom);
 }
 
 void RunPicture() {

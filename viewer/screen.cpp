@@ -1,6 +1,6 @@
 // Entering graphics mode and turning orbit points into pixels.
 #include "arith/generator.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "platform/system.h"
 #include "viewer/formulas.h"
 #include "viewer/viewer.h"
@@ -28,10 +28,6 @@ void OpenScreen() {
     MaxY = GetMaxY();
     CenterX = static_cast<std::int16_t>(build_formulas::Center(MaxX));
     CenterY = static_cast<std::int16_t>(build_formulas::Center(MaxY));
-}
-
-void PlotPoint(Real6 px, Real6 py, std::int16_t colour) {
-    PlotPoint(HeldOf(px), HeldOf(py), colour);
 }
 
 void PlotPoint(Held px, Held py, std::int16_t colour) {

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/pacer.h"
+#include "platform/display/pacer.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 
@@ -50,10 +50,10 @@ Nanoseconds PacedPeriod(std::uint32_t pace) {
     return std::clamp(Second / std::max<Nanoseconds>(pace, 1), PacedFrame, Second);
 }
 
-// The slow path of BackendPollKeyboard: at the end of a frame, presents,
-// gives the browser the thread until the next frame is due (or a key
-// comes) and takes the keys that came meanwhile. Between two pictures
-// nothing is presented: the next picture's first point comes at once.
+// The slow path of BackendTick: at the end of a frame, presents, gives the
+// browser the thread until the next frame is due (or a key comes) and
+// takes the keys that came meanwhile. Between two pictures nothing is
+// presented: the next picture's first point comes at once.
 void PaceTick() {
     if (!CanvasOpen()) {
         Pace.Idle();
@@ -84,6 +84,6 @@ void StartPacing() {
     Pace.Begin();
 }
 
-void BackendPollKeyboard() {
+void BackendTick() {
     if (Pace.CountPoint()) PaceTick();
 }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
-#include "platform/setting_forms.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 

@@ -19,19 +19,12 @@ namespace {
 const std::string Clock = "13:45:30.25";
 const Seconds Patience(60); // generous: CI runs every test at once
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs `command` through the shell; its exit code, and its output (both
 // streams) in `output`.
 int Shell(const std::string& command, std::string& output, const TempFolder& scratch) {
     const std::string log = scratch.Path() + "/shell.log";
     const int status = std::system((command + " >'" + log + "' 2>&1").c_str());
-    output = Slurp(log);
+    output = ReadFile(log);
     fs::remove(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -176,8 +169,8 @@ TEST_P(Installed, DesktopFilesValidateAndManualPagesShowTheVersion) {
         // The package's entries name the program's path once installed.
         const fs::path exec =
             GetParam() == Tree::Install ? programs_ / program : fs::path("/usr/games") / program;
-        EXPECT_NE(Slurp(entry).find("\nExec=" + exec.string() + "\n"), std::string::npos)
-            << Slurp(entry);
+        EXPECT_NE(ReadFile(entry).find("\nExec=" + exec.string() + "\n"), std::string::npos)
+            << ReadFile(entry);
     }
     const fs::path metainfo = prefix_ / "share/metainfo/" SCATTER_APPSTREAM_ID ".metainfo.xml";
     EXPECT_EQ(Shell("appstreamcli validate --no-net '" + metainfo.string() + "'", output, scratch),

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 
 // The largest driver file InitGraph accepts, in bytes.
 inline constexpr long DriverFileLimit = 15360;
@@ -36,6 +36,10 @@ DriverVerdict ReadDriverFile(const std::string& path, DriverImage& image);
 // name's stem) that serves `row`'s mode with its size and colours;
 // GraphBadDriverFile when not.
 DriverVerdict CheckDriverFile(const DriverImage& image, const AdapterMode& row);
+
+// The folder InitGraph reads driver files from when it is given the empty
+// path; empty means the current directory.
+extern std::string DriverFolder;
 
 // The folder `relative` leads to from the folder of the running program's
 // executable (read from /proc/self/exe): where an installed program keeps its
