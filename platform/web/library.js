@@ -8,11 +8,11 @@
 //   onPut(x, y, width, height, image)  (optional) that part of the canvas
 //                   changed; `image` is the program's whole picture
 //   takesKey(event) (optional) false for a key event the program must not see
-// and may call press(code, key, modifiers) on the created program to type a
+// and may call on the created program press(code, key, modifiers) to type a
 // key as if it came from the keyboard (code and key as KeyboardEvent has
-// them, modifiers { ctrlKey, shiftKey, altKey }),
-// and stop() to end it without a word. While
-// document.hidden is true the program sleeps and its clock stands still.
+// them, modifiers { ctrlKey, shiftKey, altKey }) and stop() to end it
+// without a word. While document.hidden is true the program sleeps and its
+// clock stands still.
 
 mergeInto(LibraryManager.library, {
     // The USB HID usage id (keyboard page) of a KeyboardEvent.code, the
