@@ -109,7 +109,9 @@ try {
         await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25`);
         await page.waitForFunction(() => window.scatterRun.firstPicture !== null);
         const first = await page.evaluate(() => window.scatterRun.firstPicture);
-        await page.waitForTimeout(500);
+        // A few seconds for the browser's start-up work (the wasm compiled
+        // again in its optimising tier) to pass.
+        await page.waitForTimeout(3000);
         page.off('response', counting);
         // The default pace: the CPU with nothing else on the page, then the
         // animation frames (watching them makes frames of its own).
