@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,15 +34,32 @@ double Milliseconds(Clock::duration span) {
 }
 
 // User plus system CPU seconds of a process so far.
-double CpuSeconds(pid_t pid) {
+// The CPU time (user and system) of process `pid` so far; none once it has
+// ended and its /proc entry is gone or cut short.
+std::optional<double> CpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    const auto end = text.rfind(')');
+    if (end == std::string::npos || end + 2 > text.size()) return std::nullopt;
+    std::istringstream fields(text.substr(end + 2));
     std::string field;
     double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
+    int i = 3;
+    for (; i <= 15 && fields >> field; ++i)
         if (i == 14 || i == 15) ticks += std::stod(field);
+    if (i <= 15) return std::nullopt;
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CpuSeconds of a process the measure watches (`what` names it): when it is
+// gone, there is nothing to measure.
+double CpuSecondsOf(pid_t pid, const char* what) {
+    const auto seconds = CpuSeconds(pid);
+    if (!seconds) {
+        std::fprintf(stderr, "display_measure: %s (process %d) is gone\n", what, static_cast<int>(pid));
+        std::exit(1);
+    }
+    return *seconds;
 }
 
 std::string PeakMemory(pid_t pid) {
@@ -88,13 +106,13 @@ void MeasureCpu(const std::string& path, const char* pace, double seconds) {
     WaitForWindow(display, program.Pid(), Seconds(30));
     std::this_thread::sleep_for(Seconds(1));
     const pid_t server = ServerPid();
-    const double own = CpuSeconds(program.Pid()), xvfb = CpuSeconds(server);
+    const double own = CpuSecondsOf(program.Pid(), "the program"), xvfb = CpuSecondsOf(server, "Xvfb");
     const auto start = Clock::now();
     std::this_thread::sleep_for(Seconds(seconds));
     const double span = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("pace %-8s CPU %.2f %% of a core (Xvfb %.2f %%) over %.1f s; peak memory%s\n",
-                pace ? pace : "default", 100 * (CpuSeconds(program.Pid()) - own) / span,
-                100 * (CpuSeconds(server) - xvfb) / span, span, PeakMemory(program.Pid()).c_str());
+                pace ? pace : "default", 100 * (CpuSecondsOf(program.Pid(), "the program") - own) / span,
+                100 * (CpuSecondsOf(server, "Xvfb") - xvfb) / span, span, PeakMemory(program.Pid()).c_str());
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
 }
@@ -113,13 +131,13 @@ void MeasureCpuOnWayland(const std::string& path, const char* pace, double secon
         std::exit(1);
     }
     std::this_thread::sleep_for(Seconds(1));
-    const double own = CpuSeconds(program.Pid()), sway = CpuSeconds(desktop.ServerPid());
+    const double own = CpuSecondsOf(program.Pid(), "the program"), sway = CpuSecondsOf(desktop.ServerPid(), "sway");
     const auto start = Clock::now();
     std::this_thread::sleep_for(Seconds(seconds));
     const double span = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("Wayland: pace %-8s CPU %.2f %% of a core (sway %.2f %%) over %.1f s; peak memory%s\n",
-                pace ? pace : "default", 100 * (CpuSeconds(program.Pid()) - own) / span,
-                100 * (CpuSeconds(desktop.ServerPid()) - sway) / span, span,
+                pace ? pace : "default", 100 * (CpuSecondsOf(program.Pid(), "the program") - own) / span,
+                100 * (CpuSecondsOf(desktop.ServerPid(), "sway") - sway) / span, span,
                 PeakMemory(program.Pid()).c_str());
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
