@@ -236,12 +236,15 @@ inline constexpr std::uint16_t HeldFarApart = 39;
 // of greater exponent: the bits of each below it cleared (none of the larger
 // one's 40), all of them once more than HeldFarApart binades below (a shift
 // by 64 or more clears everything).
-inline void HeldTruncateToLarger(double& a, double& b) {
+// HeldFieldBits gives an operand's exponent field where it lies (in the top
+// 16 bits); HeldTruncateToLargerWithFields takes the fields so found, or
+// known otherwise: their differences saturate at 0 for the operand of
+// greater exponent.
+inline Bits HeldFieldBits(double v) {
+    return BitsAnd(BitsOf(v), BitsConstant(DoubleExponentBits));
+}
+inline void HeldTruncateToLargerWithFields(double& a, Bits aField, double& b, Bits bField) {
     const Bits aBits = BitsOf(a), bBits = BitsOf(b);
-    // The exponent fields where they are, in the top 16 bits; their
-    // differences saturate at 0 for the operand of greater exponent.
-    const Bits fields = BitsConstant(DoubleExponentBits);
-    const Bits aField = BitsAnd(aBits, fields), bField = BitsAnd(bBits, fields);
     const auto keep = [](Bits below) {
         const Bits apart = BitsShiftRight(below, DoubleMantissaBits);
         const Bits far = BitsLowOnesWhereGreater(apart, HeldFarApart);
@@ -249,6 +252,9 @@ inline void HeldTruncateToLarger(double& a, double& b) {
     };
     a = DoubleOf(BitsAnd(aBits, keep(BitsSubtractSaturated(bField, aField))));
     b = DoubleOf(BitsAnd(bBits, keep(BitsSubtractSaturated(aField, bField))));
+}
+inline void HeldTruncateToLarger(double& a, double& b) {
+    HeldTruncateToLargerWithFields(a, HeldFieldBits(a), b, HeldFieldBits(b));
 }
 
 // -(Sgn(x) * root) for x != 0 and a root >= 0: the root with the sign
@@ -266,11 +272,12 @@ inline unsigned HeldSpare(double v) {
 // Whether a double result has a magnitude whose exponent byte lies in
 // 2..254, where neither truncation nor a carry leaves the range (zero, too,
 // is left to the word operations).
+// The field is read by shifting the sign out at the top and the mantissa out
+// at the bottom, which needs no 64-bit constant.
 inline bool HeldInSafeRange(double v) {
-    const std::uint64_t magnitude = BitCast<std::uint64_t>(v) & ~DoubleSignBit;
-    constexpr std::uint64_t lowest = (Real6DoubleBias + 2) << DoubleMantissaBits;
-    constexpr std::uint64_t beyond = (Real6DoubleBias + 255) << DoubleMantissaBits;
-    return magnitude - lowest < beyond - lowest;
+    const unsigned field = static_cast<unsigned>((BitCast<std::uint64_t>(v) << 1) >> (DoubleMantissaBits + 1));
+    constexpr unsigned lowest = Real6DoubleBias + 2, beyond = Real6DoubleBias + 255;
+    return field - lowest < beyond - lowest;
 }
 
 // The operations below are always inline, their rare word forms included:

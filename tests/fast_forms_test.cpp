@@ -334,6 +334,59 @@ TEST(FusedNewX, RandomValuesOfTheOrbitsSizesAndOfAnySize) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
+// ------------------------------------------------------ software new x
+
+// The software build's new x against its definition: the same Real6 or the
+// same fault.
+struct SoftwareNewXCheck {
+    int mismatches = 0, compared = 0;
+    void operator()(const NewXInput& in) {
+        Real6 fast{}, definition{};
+        const int fastFault = FaultOf([&] { fast = SoftwareNewXFast(in); });
+        const int definitionFault = FaultOf([&] { definition = SoftwareNewXDefinition(in); });
+        ++compared;
+        if ((fastFault != definitionFault || (fastFault == 0 && fast != definition)) &&
+            ++mismatches <= 10)
+            ADD_FAILURE() << "x " << Hex(in.x) << " y " << Hex(in.y) << " b " << Hex(in.b) << " c "
+                          << Hex(in.c) << ": fast " << Hex(fast) << " (" << fastFault
+                          << "), definition " << Hex(definition) << " (" << definitionFault << ")";
+    }
+};
+
+TEST(SoftwareNewX, RootFieldFromTheRadicandAtEachDistanceFromY) {
+    // The sum y + root takes the root's exponent field from the radicand's:
+    // radicands of both parities at the range's ends and in the middle, with
+    // fractions of zero (an exact power of two), all ones (just below the
+    // next power of two, the root closest to its next binade) and random
+    // ones, and y at every distance of exponent from the root's within which
+    // either operand keeps bits of the other, and the distances where one is
+    // dropped whole; x of either sign, and zero.
+    std::mt19937_64 rng(19);
+    SoftwareNewXCheck check;
+    const struct {
+        unsigned exponent;
+    } radicands[] = {{2}, {3}, {60}, {61}, {140}, {141}, {254}, {255}};
+    for (const auto& r : radicands) {
+        for (const std::uint64_t fraction : {std::uint64_t{0}, kFractionMask, rng() & kFractionMask,
+                                             rng() & kFractionMask}) {
+            const Real6 c = Real6FromWord(Word(r.exponent, fraction, (rng() & 1) != 0));
+            const unsigned rootExponent = Real6WordExponent(RootDefinition(Word(r.exponent, fraction)));
+            for (int apart = -HeldFarApart - 3; apart <= HeldFarApart + 3; ++apart) {
+                const int e = static_cast<int>(rootExponent) + apart;
+                if (e < 1 || e > 255) continue;
+                for (const std::uint64_t yFraction : {kFractionMask, rng() & kFractionMask}) {
+                    const Real6 y =
+                        Real6FromWord(Word(static_cast<unsigned>(e), yFraction, (rng() & 1) != 0));
+                    for (const int x : {1, -1, 0})
+                        check({Real6FromInt32(x), y, Real6Zero, c});
+                }
+            }
+        }
+    }
+    EXPECT_GT(check.compared, 4000);
+    EXPECT_EQ(check.mismatches, 0);
+}
+
 // ------------------------------------------------------------ held values
 
 // A held operation against its word operation: the same word or the same fault.
