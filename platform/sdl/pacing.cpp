@@ -8,7 +8,7 @@ namespace {
 
 Pacer Pace(SystemPaceClock());
 
-// The slow path of BackendPollKeyboard.
+// The slow path of BackendTick.
 void PaceTick() {
     if (!WindowOpen()) {
         HandleSignals();
@@ -30,6 +30,6 @@ void StartPacing(Nanoseconds period) {
     Pace.Begin();
 }
 
-void BackendPollKeyboard() {
+void BackendTick() {
     if (Pace.CountPoint()) PaceTick();
 }
