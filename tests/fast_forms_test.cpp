@@ -363,26 +363,13 @@ TEST(SoftwareNewX, RootFieldFromTheRadicandAtEachDistanceFromY) {
     // dropped whole; x of either sign, and zero.
     std::mt19937_64 rng(19);
     SoftwareNewXCheck check;
-    const struct {
-        unsigned exponent;
-    } radicands[] = {{2}, {3}, {60}, {61}, {140}, {141}, {254}, {255}};
-    for (const auto& r : radicands) {
+    for (const unsigned exponent : {2u, 3u, 60u, 61u, 140u, 141u, 254u, 255u})
         for (const std::uint64_t fraction : {std::uint64_t{0}, kFractionMask, rng() & kFractionMask,
-                                             rng() & kFractionMask}) {
-            const Real6 c = Real6FromWord(Word(r.exponent, fraction, (rng() & 1) != 0));
-            const unsigned rootExponent = Real6WordExponent(RootDefinition(Word(r.exponent, fraction)));
-            for (int apart = -HeldFarApart - 3; apart <= HeldFarApart + 3; ++apart) {
-                const int e = static_cast<int>(rootExponent) + apart;
-                if (e < 1 || e > 255) continue;
-                for (const std::uint64_t yFraction : {kFractionMask, rng() & kFractionMask}) {
-                    const Real6 y =
-                        Real6FromWord(Word(static_cast<unsigned>(e), yFraction, (rng() & 1) != 0));
+                                             rng() & kFractionMask})
+            for (int apart = -HeldFarApart - 3; apart <= HeldFarApart + 3; ++apart)
+                for (int n = 0; n < 2; ++n)
                     for (const int x : {1, -1, 0})
-                        check({Real6FromInt32(x), y, Real6Zero, c});
-                }
-            }
-        }
-    }
+                        if (const auto in = NewXAtRootDistance(rng, exponent, fraction, apart, x)) check(*in);
     EXPECT_GT(check.compared, 4000);
     EXPECT_EQ(check.mismatches, 0);
 }

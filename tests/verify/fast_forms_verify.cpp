@@ -181,6 +181,18 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
                 made = true;
             }
         }
+        if (!coprocessor && (i & 255) == 5) {
+            // The software new x's sum with the root's field taken from the
+            // radicand: y at each distance of exponent from the root.
+            const auto exponent = static_cast<unsigned>(s.rng() % 255 + 1);
+            const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & kFractionMask : kFractionMask;
+            const int apart = static_cast<int>(s.rng() % (2 * HeldFarApart + 7)) - HeldFarApart - 3;
+            const int x = static_cast<int>(s.rng() % 3) - 1;
+            if (const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x)) {
+                CompareNewX(counts, *in, coprocessor);
+                made = true;
+            }
+        }
         if (!made) CompareNewX(counts, RandomNewX(s, i), coprocessor);
     }
     counts.compared += n;
