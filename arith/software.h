@@ -137,7 +137,7 @@ inline Bits HeldRootFieldBits(double v) {
 
 template <class Definition>
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c, Definition) {
-    const Held magnitude = HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c);
+    const Held magnitude = HeldSubMagnitudeNear(Held{HeldProductUntruncated(b, x)}, c);
     const double root = DoubleSqrt(magnitude.value);
     const unsigned cell = SquareRootCell(BitCast<std::uint64_t>(magnitude.value));
     if (x.value != 0 && HeldSpare(root) - SquareRootLowestSpare < SquareRootFastLimits.count[cell])

@@ -414,6 +414,15 @@ HeldCheck SubMagnitudeCheck() {
     return {"|-|", HeldSubMagnitude,
             [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
 }
+// The forms for operands that are near, which the orbit's radicand takes:
+// the word operation where they are not.
+HeldCheck NearAddCheck() {
+    return {"+ near", HeldAddNear<>, Real6AddWords};
+}
+HeldCheck NearSubMagnitudeCheck() {
+    return {"|-| near", HeldSubMagnitudeNear,
+            [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
+}
 
 TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
     // The smaller operand, all ones, at the distances where the sum's form
@@ -421,8 +430,10 @@ TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
     // whose top bit still reaches the larger's last place (39) and the first
     // one that drops it whole (40), and the double's mantissa (52, 53). Of
     // equal signs and of different ones, in both orders.
+    // The near forms, too: from 40 on they hand over to the word operation.
     std::mt19937_64 rng(9);
     HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
+    HeldCheck nearAdd = NearAddCheck(), nearMagnitude = NearSubMagnitudeCheck();
     for (const unsigned apart : {0u, 1u, 2u, 12u, 13u, 14u, 38u, 39u, 40u, 41u, 51u, 52u, 53u, 60u}) {
         for (int i = 0; i < 200; ++i) {
             const auto [a, b] = SumOperandsApart(rng, apart, (i & 1) != 0);
@@ -430,14 +441,20 @@ TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
             add(b, a);
             sub(a, b ^ Real6SignBit);
             magnitude(b, a ^ Real6SignBit);
+            nearAdd(a, b);
+            nearAdd(b, a);
+            nearMagnitude(a, b ^ Real6SignBit);
+            nearMagnitude(b, a ^ Real6SignBit);
         }
     }
     EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+    EXPECT_EQ(nearAdd.mismatches + nearMagnitude.mismatches, 0);
 }
 
 TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
     std::mt19937_64 rng(10);
     HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
+    HeldCheck nearAdd = NearAddCheck(), nearMagnitude = NearSubMagnitudeCheck();
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
         const std::uint64_t near = Canonical(a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8));
@@ -447,7 +464,15 @@ TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
         add(a, 0);
         add(0, a);
         sub(0, a);
+        nearMagnitude(a, near);
+        nearAdd(a, near ^ Real6SignBit);
+        nearAdd(a, 0);
+        nearMagnitude(0, a);
     }
+    nearMagnitude(0, 0);
+    nearAdd(Word(255, kFractionMask), Word(255, kFractionMask));
+    nearMagnitude(Word(1, 0), Word(1, 1));
+    EXPECT_EQ(nearAdd.mismatches + nearMagnitude.mismatches, 0);
     sub(0, 0);
     const std::uint64_t largest = Word(255, kFractionMask), smallest = Word(1, 0);
     add(largest, largest);
@@ -517,14 +542,21 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
     // product's up to 45 on either side, near-equal to it, or anywhere.
     std::mt19937_64 rng(12);
     std::uint64_t c = 0;
+    const auto definition = [&](std::uint64_t b, std::uint64_t x) {
+        return SubWords(Real6MulWords(b, x), c) & ~Real6SignBit;
+    };
     HeldCheck check{"|*-|",
                     [&](Held b, Held x) {
                         return HeldSubMagnitude(Held{HeldProductUntruncated(b, x)},
                                                 Held{Real6WordToDouble(c)});
                     },
-                    [&](std::uint64_t b, std::uint64_t x) {
-                        return SubWords(Real6MulWords(b, x), c) & ~Real6SignBit;
-                    }};
+                    definition};
+    HeldCheck near{"|*-| near",
+                   [&](Held b, Held x) {
+                       return HeldSubMagnitudeNear(Held{HeldProductUntruncated(b, x)},
+                                                   Held{Real6WordToDouble(c)});
+                   },
+                   definition};
     for (int i = 0; i < 300000; ++i) {
         const bool orbit = (i & 1) != 0;
         const std::uint64_t b = RandomOperand(rng, orbit, 1), x = RandomOperand(rng, orbit, 1);
@@ -536,8 +568,9 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
                                   (rng() & 1) != 0);
         check(b, x);
+        near(b, x);
     }
-    EXPECT_EQ(check.mismatches, 0);
+    EXPECT_EQ(check.mismatches + near.mismatches, 0);
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {

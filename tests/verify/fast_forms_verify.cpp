@@ -227,6 +227,10 @@ void SumClass(Source& s, std::uint64_t n, Counts& counts) {
             {"|difference|", Run([&] { return HeldWord(HeldSubMagnitude(ha, hb)); }),
              Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; })},
             {"product", Run([&] { return HeldWord(HeldMul(ha, hb)); }), Run([&] { return Real6MulWords(a, b); })},
+            {"sum near", Run([&] { return HeldWord(HeldAddNear(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b); })},
+            {"|difference| near", Run([&] { return HeldWord(HeldSubMagnitudeNear(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; })},
         };
         for (const auto& check : checks)
             if (!(check.fast == check.definition))
@@ -249,14 +253,16 @@ void RadicandClass(Source& s, std::uint64_t n, Counts& counts) {
             : (i & 6) == 2 ? s.Any()
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(s.rng),
                                   (s.rng() & 1) != 0);
-        const Outcome fast = Run([&] {
-            return HeldWord(HeldSubMagnitude(
-                Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})},
-                Held{Real6WordToDouble(c)}));
-        });
+        const auto held = [&] {
+            return Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})};
+        };
+        const Outcome fast = Run([&] { return HeldWord(HeldSubMagnitude(held(), Held{Real6WordToDouble(c)})); });
+        const Outcome fastNear =
+            Run([&] { return HeldWord(HeldSubMagnitudeNear(held(), Held{Real6WordToDouble(c)})); });
         const Outcome definition =
             Run([&] { return Real6AddWords(Real6MulWords(b, x), c ^ Real6SignBit) & ~Real6SignBit; });
         if (!(fast == definition)) Mismatch(counts, "|b*x - c|", b, x, c, 0, fast, definition);
+        if (!(fastNear == definition)) Mismatch(counts, "|b*x - c| near", b, x, c, 0, fastNear, definition);
     }
     counts.compared += n;
 }
