@@ -343,14 +343,20 @@ template <bool Magnitude = false>
     const double word = Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)));
     return Held{Magnitude ? std::fabs(word) : word};
 }
-template <bool Magnitude = false>
-[[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
+// The sum of the operands as `Truncate` truncates them, where it lies in the
+// safe range; the word operation elsewhere.
+template <bool Magnitude, void (*Truncate)(double&, double&)>
+[[gnu::always_inline]] inline Held HeldAddTruncatedBy(Held a, Held b) {
     double ta = a.value, tb = b.value;
-    HeldTruncateToLarger(ta, tb);
+    Truncate(ta, tb);
     const double sum = ta + tb;
     if (HeldInSafeRange(sum)) [[likely]]
         return Held{Magnitude ? HeldTruncateMagnitude(sum) : HeldTruncate(sum)};
     return HeldAddByWords<Magnitude>(a, b);
+}
+template <bool Magnitude = false>
+[[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
+    return HeldAddTruncatedBy<Magnitude, HeldTruncateToLarger>(a, b);
 }
 
 // HeldAdd where its operands are HeldNear, the word operation elsewhere: for
@@ -358,13 +364,8 @@ template <bool Magnitude = false>
 // operands are rarely far apart.
 template <bool Magnitude = false>
 [[gnu::always_inline]] inline Held HeldAddNear(Held a, Held b) {
-    if (HeldNear(a.value, b.value)) [[likely]] {
-        double ta = a.value, tb = b.value;
-        HeldTruncateToLargerNear(ta, tb);
-        const double sum = ta + tb;
-        if (HeldInSafeRange(sum)) [[likely]]
-            return Held{Magnitude ? HeldTruncateMagnitude(sum) : HeldTruncate(sum)};
-    }
+    if (HeldNear(a.value, b.value)) [[likely]]
+        return HeldAddTruncatedBy<Magnitude, HeldTruncateToLargerNear>(a, b);
     return HeldAddByWords<Magnitude>(a, b);
 }
 
