@@ -91,7 +91,7 @@ inline unsigned NewXMidpointWindow(int below) {
 
 template <class Definition>
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c, Definition definition) {
-    const Held magnitude = HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c);
+    const Held magnitude = HeldSubMagnitudeNear(Held{HeldProductUntruncated(b, x)}, c);
     const double root = DoubleSqrt(magnitude.value);
     const double difference = y.value + HeldRootOppositeSign(x.value, root);
     const auto field = static_cast<int>(DoubleField(BitCast<std::uint64_t>(difference)));

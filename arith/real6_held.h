@@ -120,9 +120,13 @@ inline Bits BitsAdd(Bits a, Bits b) {
 inline Bits BitsShiftRight(Bits a, int count) {
     return _mm_srli_epi64(a, count);
 }
+// a shifted left by `count`: nothing left from 64 on.
+inline Bits BitsShiftLeft(Bits a, Bits count) {
+    return _mm_sll_epi64(a, count);
+}
 // All ones shifted left by `count`: none from 64 on.
 inline Bits BitsOnesShiftedLeft(Bits count) {
-    return _mm_sll_epi64(_mm_set1_epi32(-1), count);
+    return BitsShiftLeft(_mm_set1_epi32(-1), count);
 }
 // a - b, or 0 where b >= a, for operands whose bits all lie in their top 16
 // (the vector form works per 16-bit lane).
@@ -176,8 +180,11 @@ inline Bits BitsAdd(Bits a, Bits b) {
 inline Bits BitsShiftRight(Bits a, int count) {
     return a >> count;
 }
+inline Bits BitsShiftLeft(Bits a, Bits count) {
+    return count >= 64 ? 0 : a << count;
+}
 inline Bits BitsOnesShiftedLeft(Bits count) {
-    return count >= 64 ? 0 : ~std::uint64_t{0} << count;
+    return BitsShiftLeft(~std::uint64_t{0}, count);
 }
 inline Bits BitsSubtractSaturated(Bits a, Bits b) {
     return a > b ? a - b : 0;
@@ -232,20 +239,47 @@ inline double HeldTruncateMagnitude(double v) {
 // on, none of its 40 bits reaches the other's last place.
 inline constexpr std::uint16_t HeldFarApart = 39;
 
+// A double's exponent field where it lies, in the top 16 bits.
+inline Bits HeldFieldBits(double v) {
+    return BitsAnd(BitsOf(v), BitsConstant(DoubleExponentBits));
+}
+
 // a and b truncated toward zero to the last place of the 40 bits of the one
 // of greater exponent: the bits of each below it cleared (none of the larger
 // one's 40), all of them once more than HeldFarApart binades below (a shift
-// by 64 or more clears everything).
-inline void HeldTruncateToLarger(double& a, double& b) {
+// by 64 or more clears everything). The operands' fields are given as
+// HeldFieldBits finds them, or as they are known otherwise; their
+// differences saturate at 0 for the operand of greater exponent.
+inline void HeldTruncateToLargerWithFields(double& a, Bits aField, double& b, Bits bField) {
     const Bits aBits = BitsOf(a), bBits = BitsOf(b);
-    // The exponent fields where they are, in the top 16 bits; their
-    // differences saturate at 0 for the operand of greater exponent.
-    const Bits fields = BitsConstant(DoubleExponentBits);
-    const Bits aField = BitsAnd(aBits, fields), bField = BitsAnd(bBits, fields);
     const auto keep = [](Bits below) {
         const Bits apart = BitsShiftRight(below, DoubleMantissaBits);
         const Bits far = BitsLowOnesWhereGreater(apart, HeldFarApart);
         return BitsOnesShiftedLeft(BitsOr(BitsAdd(apart, BitsConstant(Real6SpareCount)), far));
+    };
+    a = DoubleOf(BitsAnd(aBits, keep(BitsSubtractSaturated(bField, aField))));
+    b = DoubleOf(BitsAnd(bBits, keep(BitsSubtractSaturated(aField, bField))));
+}
+inline void HeldTruncateToLarger(double& a, double& b) {
+    HeldTruncateToLargerWithFields(a, HeldFieldBits(a), b, HeldFieldBits(b));
+}
+
+// Whether the exponent fields of a and b lie at most HeldFarApart apart, so
+// that neither operand of their sum is dropped whole.
+inline bool HeldNear(double a, double b) {
+    return DoubleField(BitCast<std::uint64_t>(a)) - DoubleField(BitCast<std::uint64_t>(b)) + HeldFarApart <=
+           2 * HeldFarApart;
+}
+
+// HeldTruncateToLarger for operands that are HeldNear: the same masks in two
+// steps fewer. No shift count reaches 64 there (at most Real6SpareCount +
+// HeldFarApart = 52), so nothing needs setting to zero, and the spare bits'
+// Real6SpareCount places are the constant shifted instead of a count added.
+inline void HeldTruncateToLargerNear(double& a, double& b) {
+    const Bits aBits = BitsOf(a), bBits = BitsOf(b);
+    const Bits aField = HeldFieldBits(a), bField = HeldFieldBits(b);
+    const auto keep = [](Bits below) {
+        return BitsShiftLeft(BitsConstant(~Real6SpareBits), BitsShiftRight(below, DoubleMantissaBits));
     };
     a = DoubleOf(BitsAnd(aBits, keep(BitsSubtractSaturated(bField, aField))));
     b = DoubleOf(BitsAnd(bBits, keep(BitsSubtractSaturated(aField, bField))));
@@ -266,11 +300,12 @@ inline unsigned HeldSpare(double v) {
 // Whether a double result has a magnitude whose exponent byte lies in
 // 2..254, where neither truncation nor a carry leaves the range (zero, too,
 // is left to the word operations).
+// The field is read by shifting the sign out at the top and the mantissa out
+// at the bottom, which needs no 64-bit constant.
 inline bool HeldInSafeRange(double v) {
-    const std::uint64_t magnitude = BitCast<std::uint64_t>(v) & ~DoubleSignBit;
-    constexpr std::uint64_t lowest = (Real6DoubleBias + 2) << DoubleMantissaBits;
-    constexpr std::uint64_t beyond = (Real6DoubleBias + 255) << DoubleMantissaBits;
-    return magnitude - lowest < beyond - lowest;
+    const unsigned field = static_cast<unsigned>((BitCast<std::uint64_t>(v) << 1) >> (DoubleMantissaBits + 1));
+    constexpr unsigned lowest = Real6DoubleBias + 2, beyond = Real6DoubleBias + 255;
+    return field - lowest < beyond - lowest;
 }
 
 // The operations below are always inline, their rare word forms included:
@@ -304,14 +339,34 @@ inline bool HeldInSafeRange(double v) {
 // With Magnitude, the sum's magnitude, |a + b|: the sign is cleared with the
 // spare bits, in the same operation.
 template <bool Magnitude = false>
-[[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
+[[gnu::always_inline]] inline Held HeldAddByWords(Held a, Held b) {
+    const double word = Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)));
+    return Held{Magnitude ? std::fabs(word) : word};
+}
+// The sum of the operands as `Truncate` truncates them, where it lies in the
+// safe range; the word operation elsewhere.
+template <bool Magnitude, void (*Truncate)(double&, double&)>
+[[gnu::always_inline]] inline Held HeldAddTruncatedBy(Held a, Held b) {
     double ta = a.value, tb = b.value;
-    HeldTruncateToLarger(ta, tb);
+    Truncate(ta, tb);
     const double sum = ta + tb;
     if (HeldInSafeRange(sum)) [[likely]]
         return Held{Magnitude ? HeldTruncateMagnitude(sum) : HeldTruncate(sum)};
-    const double word = Real6WordToDouble(Real6AddWords(HeldWord(a), HeldWord(b)));
-    return Held{Magnitude ? std::fabs(word) : word};
+    return HeldAddByWords<Magnitude>(a, b);
+}
+template <bool Magnitude = false>
+[[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
+    return HeldAddTruncatedBy<Magnitude, HeldTruncateToLarger>(a, b);
+}
+
+// HeldAdd where its operands are HeldNear, the word operation elsewhere: for
+// a sum on the step's chain, whose masks are then found sooner, and whose
+// operands are rarely far apart.
+template <bool Magnitude = false>
+[[gnu::always_inline]] inline Held HeldAddNear(Held a, Held b) {
+    if (HeldNear(a.value, b.value)) [[likely]]
+        return HeldAddTruncatedBy<Magnitude, HeldTruncateToLargerNear>(a, b);
+    return HeldAddByWords<Magnitude>(a, b);
 }
 
 // a - b as Real6Sub.
@@ -322,4 +377,7 @@ template <bool Magnitude = false>
 // |a - b|, the magnitude of Real6Sub's result.
 [[gnu::always_inline]] inline Held HeldSubMagnitude(Held a, Held b) {
     return HeldAdd<true>(a, Held{-b.value});
+}
+[[gnu::always_inline]] inline Held HeldSubMagnitudeNear(Held a, Held b) {
+    return HeldAddNear<true>(a, Held{-b.value});
 }

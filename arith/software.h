@@ -82,11 +82,12 @@ extern const SquareRootLimitTable SquareRootFastLimits;
 
 // The cell of the table for a held value's bits. The exponent byte's lowest
 // bit is the double exponent field's (the two differ by an even bias), the
-// fraction's top bits the mantissa's.
+// fraction's top bits the mantissa's. The field's lowest bit lies just above
+// the mantissa, so the cell is one run of bits: the mantissa's top
+// SquareRootCellBits and that bit above them.
 inline unsigned SquareRootCell(std::uint64_t bits) {
-    constexpr unsigned cells = 1u << SquareRootCellBits;
-    return ((DoubleField(bits) & 1u) << SquareRootCellBits) |
-           static_cast<unsigned>((bits >> (DoubleMantissaBits - SquareRootCellBits)) & (cells - 1));
+    constexpr unsigned cells = 2u << SquareRootCellBits;
+    return static_cast<unsigned>((bits >> (DoubleMantissaBits - SquareRootCellBits)) & (cells - 1));
 }
 
 // The definition's root of a held value >= 0: the fast root's rare path,
@@ -120,12 +121,44 @@ inline Real SquareRoot(Real v) {
 // its own definition (so `definition`, the formula on Real6 values, is not
 // needed here). For x != 0, y - Sgn(x) * root is y plus the root with the
 // sign opposite to x's, the same double HeldSub would add.
+//
+// Where the fast root settles (and x != 0), the sum y + root takes the
+// root's exponent field from the root's argument instead of from the root,
+// so that everything but the last mask, the sign and the sum is done while
+// the root is being computed. That is the field of the double root, which
+// is the one the sum would read (the truncated root has the same, and the
+// sign is not in the field): a positive v of unbiased exponent e lies in
+// [2^e, 2^(e+1)), so its exact root lies in [2^floor(e/2), 2^(floor(e/2)+1)),
+// and the double root of a Real6 never rounds up onto 2^(floor(e/2)+1) (the
+// root of a 40-bit value below 4^j is below 2^j by at least 2^(j-41), more
+// than half the double's last place there); its field is then
+// floor(e/2) + 1023 = floor((field(v) + 1023) / 2). Elsewhere the operations
+// run as written.
+inline Bits HeldRootFieldBits(double v) {
+    const Bits field = BitsAdd(HeldFieldBits(v), BitsConstant(std::uint64_t{1023} << DoubleMantissaBits));
+    return BitsAnd(BitsShiftRight(field, 1), BitsConstant(DoubleExponentBits));
+}
+
 template <class Definition>
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c, Definition) {
-    const Held root = HeldSquareRoot(HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
+    const Held magnitude = HeldSubMagnitudeNear(Held{HeldProductUntruncated(b, x)}, c);
+    const double root = DoubleSqrt(magnitude.value);
+    const unsigned cell = SquareRootCell(BitCast<std::uint64_t>(magnitude.value));
+    if (x.value != 0 && HeldSpare(root) - SquareRootLowestSpare < SquareRootFastLimits.count[cell])
+        [[likely]] {
+        // HeldAdd(y, the truncated root with the sign opposite to x's): the
+        // truncation of the root is the one of HeldTruncateToLarger's masks,
+        // which clear its spare bits too.
+        double ty = y.value, tr = root;
+        HeldTruncateToLargerWithFields(ty, HeldFieldBits(y.value), tr, HeldRootFieldBits(magnitude.value));
+        const double sum = ty + HeldRootOppositeSign(x.value, tr);
+        if (HeldInSafeRange(sum)) [[likely]]
+            return Held{HeldTruncate(sum)};
+    }
+    const Held settled = HeldSquareRoot(magnitude);
     if (x.value == 0) [[unlikely]]
         return HeldSub(y, Held{0});
-    return HeldAdd(y, Held{HeldRootOppositeSign(x.value, root.value)});
+    return HeldAdd(y, Held{HeldRootOppositeSign(x.value, settled.value)});
 }
 
 // NearestInt32 of a held value: halves away from zero. Below 2^30 in

@@ -145,6 +145,22 @@ inline std::optional<NewXInput> NewXAtSpare(std::mt19937_64& rng, int depth, uns
     return std::nullopt;
 }
 
+// A software new x whose y lies `apart` binades above the root (below it
+// for a negative `apart`): the radicand is |c| (b = 0) of exponent byte
+// `exponent` and fraction `fraction`, x is `x` (1, -1 or 0), y's fraction
+// random or all ones and its sign random; nothing where y's exponent would
+// leave the range. The software new x takes the root's exponent field from
+// the radicand's, and the masks of the sum y + root from both fields.
+inline std::optional<NewXInput> NewXAtRootDistance(std::mt19937_64& rng, unsigned exponent,
+                                                   std::uint64_t fraction, int apart, int x) {
+    const Real6 c = Real6FromWord(Word(exponent, fraction, (rng() & 1) != 0));
+    const int e = static_cast<int>(Real6WordExponent(RootDefinition(Word(exponent, fraction)))) + apart;
+    if (e < 1 || e > 255) return std::nullopt;
+    const std::uint64_t yFraction = (rng() & 1) ? kFractionMask : rng() & kFractionMask;
+    const Real6 y = Real6FromWord(Word(static_cast<unsigned>(e), yFraction, (rng() & 1) != 0));
+    return NewXInput{Real6FromInt32(x), y, Real6Zero, c};
+}
+
 // -------------------------------------------------------------- the sums
 
 // Operands of a held sum `apart` binades apart, the smaller with all its

@@ -342,6 +342,46 @@ TEST(FusedNewX, RandomValuesOfTheOrbitsSizesAndOfAnySize) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
+// ------------------------------------------------------ software new x
+
+// The software build's new x against its definition: the same Real6 or the
+// same fault.
+struct SoftwareNewXCheck {
+    int mismatches = 0, compared = 0;
+    void operator()(const NewXInput& in) {
+        Real6 fast{}, definition{};
+        const int fastFault = FaultOf([&] { fast = SoftwareNewXFast(in); });
+        const int definitionFault = FaultOf([&] { definition = SoftwareNewXDefinition(in); });
+        ++compared;
+        if ((fastFault != definitionFault || (fastFault == 0 && fast != definition)) &&
+            ++mismatches <= 10)
+            ADD_FAILURE() << "x " << Hex(in.x) << " y " << Hex(in.y) << " b " << Hex(in.b) << " c "
+                          << Hex(in.c) << ": fast " << Hex(fast) << " (" << fastFault
+                          << "), definition " << Hex(definition) << " (" << definitionFault << ")";
+    }
+};
+
+TEST(SoftwareNewX, RootFieldFromTheRadicandAtEachDistanceFromY) {
+    // The sum y + root takes the root's exponent field from the radicand's:
+    // radicands of both parities at the range's ends and in the middle, with
+    // fractions of zero (an exact power of two), all ones (just below the
+    // next power of two, the root closest to its next binade) and random
+    // ones, and y at every distance of exponent from the root's within which
+    // either operand keeps bits of the other, and the distances where one is
+    // dropped whole; x of either sign, and zero.
+    std::mt19937_64 rng(19);
+    SoftwareNewXCheck check;
+    for (const unsigned exponent : {2u, 3u, 60u, 61u, 140u, 141u, 254u, 255u})
+        for (const std::uint64_t fraction : {std::uint64_t{0}, kFractionMask, rng() & kFractionMask,
+                                             rng() & kFractionMask})
+            for (int apart = -HeldFarApart - 3; apart <= HeldFarApart + 3; ++apart)
+                for (int n = 0; n < 2; ++n)
+                    for (const int x : {1, -1, 0})
+                        if (const auto in = NewXAtRootDistance(rng, exponent, fraction, apart, x)) check(*in);
+    EXPECT_GT(check.compared, 4000);
+    EXPECT_EQ(check.mismatches, 0);
+}
+
 // ------------------------------------------------------------ held values
 
 // A held operation against its word operation: the same word or the same fault.
@@ -382,6 +422,15 @@ HeldCheck SubMagnitudeCheck() {
     return {"|-|", HeldSubMagnitude,
             [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
 }
+// The forms for operands that are near, which the orbit's radicand takes:
+// the word operation where they are not.
+HeldCheck NearAddCheck() {
+    return {"+ near", HeldAddNear<>, Real6AddWords};
+}
+HeldCheck NearSubMagnitudeCheck() {
+    return {"|-| near", HeldSubMagnitudeNear,
+            [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
+}
 
 TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
     // The smaller operand, all ones, at the distances where the sum's form
@@ -389,8 +438,10 @@ TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
     // whose top bit still reaches the larger's last place (39) and the first
     // one that drops it whole (40), and the double's mantissa (52, 53). Of
     // equal signs and of different ones, in both orders.
+    // The near forms, too: from 40 on they hand over to the word operation.
     std::mt19937_64 rng(9);
     HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
+    HeldCheck nearAdd = NearAddCheck(), nearMagnitude = NearSubMagnitudeCheck();
     for (const unsigned apart : {0u, 1u, 2u, 12u, 13u, 14u, 38u, 39u, 40u, 41u, 51u, 52u, 53u, 60u}) {
         for (int i = 0; i < 200; ++i) {
             const auto [a, b] = SumOperandsApart(rng, apart, (i & 1) != 0);
@@ -398,14 +449,20 @@ TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
             add(b, a);
             sub(a, b ^ Real6SignBit);
             magnitude(b, a ^ Real6SignBit);
+            nearAdd(a, b);
+            nearAdd(b, a);
+            nearMagnitude(a, b ^ Real6SignBit);
+            nearMagnitude(b, a ^ Real6SignBit);
         }
     }
     EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+    EXPECT_EQ(nearAdd.mismatches + nearMagnitude.mismatches, 0);
 }
 
 TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
     std::mt19937_64 rng(10);
     HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
+    HeldCheck nearAdd = NearAddCheck(), nearMagnitude = NearSubMagnitudeCheck();
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
         const std::uint64_t near = Canonical(a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8));
@@ -415,7 +472,15 @@ TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
         add(a, 0);
         add(0, a);
         sub(0, a);
+        nearMagnitude(a, near);
+        nearAdd(a, near ^ Real6SignBit);
+        nearAdd(a, 0);
+        nearMagnitude(0, a);
     }
+    nearMagnitude(0, 0);
+    nearAdd(Word(255, kFractionMask), Word(255, kFractionMask));
+    nearMagnitude(Word(1, 0), Word(1, 1));
+    EXPECT_EQ(nearAdd.mismatches + nearMagnitude.mismatches, 0);
     sub(0, 0);
     const std::uint64_t largest = Word(255, kFractionMask), smallest = Word(1, 0);
     add(largest, largest);
@@ -485,14 +550,21 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
     // product's up to 45 on either side, near-equal to it, or anywhere.
     std::mt19937_64 rng(12);
     std::uint64_t c = 0;
+    const auto definition = [&](std::uint64_t b, std::uint64_t x) {
+        return SubWords(Real6MulWords(b, x), c) & ~Real6SignBit;
+    };
     HeldCheck check{"|*-|",
                     [&](Held b, Held x) {
                         return HeldSubMagnitude(Held{HeldProductUntruncated(b, x)},
                                                 Held{Real6WordToDouble(c)});
                     },
-                    [&](std::uint64_t b, std::uint64_t x) {
-                        return SubWords(Real6MulWords(b, x), c) & ~Real6SignBit;
-                    }};
+                    definition};
+    HeldCheck near{"|*-| near",
+                   [&](Held b, Held x) {
+                       return HeldSubMagnitudeNear(Held{HeldProductUntruncated(b, x)},
+                                                   Held{Real6WordToDouble(c)});
+                   },
+                   definition};
     for (int i = 0; i < 300000; ++i) {
         const bool orbit = (i & 1) != 0;
         const std::uint64_t b = RandomOperand(rng, orbit, 1), x = RandomOperand(rng, orbit, 1);
@@ -504,8 +576,9 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
                                   (rng() & 1) != 0);
         check(b, x);
+        near(b, x);
     }
-    EXPECT_EQ(check.mismatches, 0);
+    EXPECT_EQ(check.mismatches + near.mismatches, 0);
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {

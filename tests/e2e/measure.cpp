@@ -1,10 +1,14 @@
-// Measures the real programs on a 640 x 480 virtual display (not a test):
-// CPU use over a span at the default pace and at `max`, peak memory, the time
-// from the start to the first lit pixel in the window, and from a quit key to
-// the end of the process. With --wayland: CPU use at both paces on a headless
-// Wayland desktop of 640 x 480 instead (the program's and the compositor's).
-//   display_measure PROGRAM [SECONDS] [RUNS]
-//   display_measure --wayland PROGRAM [SECONDS]
+// Measures the real programs on a virtual display (not a test): CPU use over
+// a span at the default pace and at `max` with peak memory, in a window of
+// each size given (640x480 unless one is), then on 640 x 480 the time from
+// the start to the first lit pixel in the window and from a quit key to the
+// end of the process. With --wayland: CPU use and peak memory at both paces
+// on a headless Wayland desktop of each size instead. The display server's
+// CPU use is printed beside the program's; with --repeat N each span is
+// measured N times and printed as min/median/max; --cpu leaves out the
+// start and quit times.
+//   display_measure [--size WxH]... [--repeat N] [--cpu] PROGRAM [SECONDS] [RUNS]
+//   display_measure --wayland [--size WxH]... [--repeat N] PROGRAM [SECONDS]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/session.h"
 #if defined(SCATTER_MEASURE_WAYLAND)
@@ -78,7 +83,9 @@ pid_t ServerPid() {
         std::string args((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
         std::ifstream stat(entry.path() / "stat");
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        const std::size_t end = text.rfind(')');
+        if (end == std::string::npos || end + 2 > text.size()) continue; // gone meanwhile
+        std::istringstream fields(text.substr(end + 2));
         std::string state;
         long parent = 0;
         fields >> state >> parent;
@@ -87,8 +94,14 @@ pid_t ServerPid() {
     return -1;
 }
 
-Program::Environment Settings(const char* pace) {
-    Program::Environment env = {{"SCATTER_WINDOW", "640x480"}, {"SCATTER_CLOCK", "13:45:30.25"}};
+struct Size {
+    int width = 640, height = 480;
+    std::string Text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+Program::Environment Settings(const char* pace, Size size = {}) {
+    Program::Environment env = {{"SCATTER_WINDOW", size.Text()},
+                                {"SCATTER_CLOCK", "13:45:30.25"}};
     if (pace)
         env["SCATTER_PACE"] = pace;
     else
@@ -96,33 +109,47 @@ Program::Environment Settings(const char* pace) {
     return env;
 }
 
-void MeasureCpu(const std::string& path, const char* pace, double seconds) {
-    VirtualDisplay display(640, 480);
-    TempFolder folder;
-    CopyDriverFiles(folder.Path());
-    Program::Environment env = Settings(pace);
-    env["DISPLAY"] = display.Name();
-    Program program(path, {}, env, folder.Path());
-    WaitForWindow(display, program.Pid(), Seconds(30));
+// CPU use of one span, the program's and its display server's, in % of a
+// core, and the program's peak memory.
+struct CpuUse {
+    double own = 0, server = 0;
+    std::string peak;
+};
+
+// Samples both processes' CPU time over `seconds` once the drawing has gone
+// on for a second.
+CpuUse SampleCpu(pid_t program, pid_t server, double seconds) {
     std::this_thread::sleep_for(Seconds(1));
-    const pid_t server = ServerPid();
-    const double own = CpuSecondsOf(program.Pid(), "the program"), xvfb = CpuSecondsOf(server, "Xvfb");
+    const double own = CpuSecondsOf(program, "the program"), other = CpuSecondsOf(server, "the display server");
     const auto start = Clock::now();
     std::this_thread::sleep_for(Seconds(seconds));
     const double span = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("pace %-8s CPU %.2f %% of a core (Xvfb %.2f %%) over %.1f s; peak memory%s\n",
-                pace ? pace : "default", 100 * (CpuSecondsOf(program.Pid(), "the program") - own) / span,
-                100 * (CpuSecondsOf(server, "Xvfb") - xvfb) / span, span, PeakMemory(program.Pid()).c_str());
+    return {100 * (CpuSecondsOf(program, "the program") - own) / span,
+            100 * (CpuSecondsOf(server, "the display server") - other) / span,
+            PeakMemory(program)};
+}
+
+CpuUse MeasureCpu(const std::string& path, const char* pace, Size size, double seconds) {
+    VirtualDisplay display(size.width, size.height);
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    Program::Environment env = Settings(pace, size);
+    env["DISPLAY"] = display.Name();
+    Program program(path, {}, env, folder.Path());
+    WaitForWindow(display, program.Pid(), Seconds(30));
+    const CpuUse use = SampleCpu(program.Pid(), ServerPid(), seconds);
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
+    return use;
 }
 
 #if defined(SCATTER_MEASURE_WAYLAND)
-void MeasureCpuOnWayland(const std::string& path, const char* pace, double seconds) {
-    HeadlessCompositor desktop(640, 480);
+CpuUse MeasureCpuOnWayland(const std::string& path, const char* pace, Size size,
+                           double seconds) {
+    HeadlessCompositor desktop(size.width, size.height);
     TempFolder folder;
     CopyDriverFiles(folder.Path());
-    Program::Environment env = Settings(pace);
+    Program::Environment env = Settings(pace, size);
     for (const auto& [name, value] : desktop.ClientEnvironment())
         env[name] = value;
     Program program(path, {}, env, folder.Path());
@@ -130,20 +157,44 @@ void MeasureCpuOnWayland(const std::string& path, const char* pace, double secon
         std::fprintf(stderr, "no window: %s\n", program.Errors().c_str());
         std::exit(1);
     }
-    std::this_thread::sleep_for(Seconds(1));
-    const double own = CpuSecondsOf(program.Pid(), "the program"), sway = CpuSecondsOf(desktop.ServerPid(), "sway");
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(Seconds(seconds));
-    const double span = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("Wayland: pace %-8s CPU %.2f %% of a core (sway %.2f %%) over %.1f s; peak memory%s\n",
-                pace ? pace : "default", 100 * (CpuSecondsOf(program.Pid(), "the program") - own) / span,
-                100 * (CpuSecondsOf(desktop.ServerPid(), "sway") - sway) / span, span,
-                PeakMemory(program.Pid()).c_str());
+    const CpuUse use = SampleCpu(program.Pid(), desktop.ServerPid(), seconds);
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
+    return use;
+}
+#endif
+
+// "min/median/max" of the values, or the one value.
+std::string Spread(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    char text[64];
+    if (values.size() == 1)
+        std::snprintf(text, sizeof text, "%.2f", values[0]);
+    else
+        std::snprintf(text, sizeof text, "%.2f/%.2f/%.2f", values.front(),
+                      values[values.size() / 2], values.back());
+    return text;
 }
 
-#endif
+// Each size at both paces, `repeat` times, one line each.
+template <typename Measure>
+void ReportCpu(const char* server, const std::vector<Size>& sizes, int repeat, Measure measure) {
+    for (const Size& size : sizes)
+        for (const char* pace : {static_cast<const char*>(nullptr), "max"}) {
+            std::vector<double> own, other;
+            std::string peak;
+            for (int i = 0; i < repeat; ++i) {
+                const CpuUse use = measure(pace, size);
+                own.push_back(use.own);
+                other.push_back(use.server);
+                peak = use.peak;
+            }
+            std::printf("%s %-9s pace %-7s CPU %s %% of a core (%s %s %%); peak memory%s\n",
+                        server, size.Text().c_str(), pace ? pace : "default", Spread(own).c_str(),
+                        server, Spread(other).c_str(), peak.c_str());
+            std::fflush(stdout);
+        }
+}
 
 // One start: milliseconds to the first lit pixel, and from the quit key
 // (xdotool's start and its end) to the end of the process.
@@ -182,26 +233,61 @@ void MeasureStartAndQuit(const std::string& path, double& toPicture, double& fro
     fromKeySent = Milliseconds(end - keySent);
 }
 
+int Usage(const char* name) {
+    std::fprintf(stderr,
+                 "usage: %s [--wayland] [--size WxH]... [--repeat N] [--cpu] PROGRAM [SECONDS] "
+                 "[RUNS]\n",
+                 name);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [--wayland] PROGRAM [SECONDS] [RUNS]\n", argv[0]);
-        return 2;
+    bool wayland = false, cpuOnly = false;
+    int repeat = 1;
+    std::vector<Size> sizes;
+    int arg = 1;
+    for (; arg < argc && std::string(argv[arg]).starts_with("--"); ++arg) {
+        const std::string option = argv[arg];
+        if (option == "--wayland") {
+            wayland = true;
+        } else if (option == "--cpu") {
+            cpuOnly = true;
+        } else if (option == "--size" && arg + 1 < argc) {
+            Size size;
+            char end = 0;
+            if (std::sscanf(argv[++arg], "%dx%d%c", &size.width, &size.height, &end) != 2 ||
+                size.width < 1 || size.height < 1)
+                return Usage(argv[0]);
+            sizes.push_back(size);
+        } else if (option == "--repeat" && arg + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++arg]));
+        } else {
+            return Usage(argv[0]);
+        }
     }
-#if defined(SCATTER_MEASURE_WAYLAND)
-    if (std::string(argv[1]) == "--wayland" && argc > 2) {
-        const double seconds = argc > 3 ? std::stod(argv[3]) : 30;
-        const std::string path = std::filesystem::absolute(argv[2]).string();
-        MeasureCpuOnWayland(path, nullptr, seconds);
-        MeasureCpuOnWayland(path, "max", seconds);
-        return 0;
-    }
-#endif
+    if (arg >= argc) return Usage(argv[0]);
+    if (sizes.empty()) sizes.push_back(Size{});
     const std::string path =
-        std::filesystem::absolute(argv[1]).string(); // it runs in a folder of its own
-    const double seconds = argc > 2 ? std::stod(argv[2]) : 30;
-    const int runs = argc > 3 ? std::stoi(argv[3]) : 10;
+        std::filesystem::absolute(argv[arg]).string(); // it runs in a folder of its own
+    const double seconds = arg + 1 < argc ? std::stod(argv[arg + 1]) : 30;
+    const int runs = arg + 2 < argc ? std::stoi(argv[arg + 2]) : 10;
+    if (wayland) {
+#if defined(SCATTER_MEASURE_WAYLAND)
+        ReportCpu("sway", sizes, repeat, [&](const char* pace, Size size) {
+            return MeasureCpuOnWayland(path, pace, size, seconds);
+        });
+        return 0;
+#else
+        std::fprintf(stderr, "%s: built without the Wayland tools\n", argv[0]);
+        return 2;
+#endif
+    }
+    ReportCpu("Xvfb", sizes, repeat, [&](const char* pace, Size size) {
+        return MeasureCpu(path, pace, size, seconds);
+    });
+    if (cpuOnly) return 0;
     std::vector<double> picture, keyStart, keySent;
     for (int i = 0; i < runs; ++i) {
         double a = 0, b = 0, c = 0;
@@ -218,7 +304,5 @@ int main(int argc, char** argv) {
     report("start to first lit pixel", picture);
     report("quit key (xdotool started) to process end", keyStart);
     report("quit key (xdotool done) to process end", keySent);
-    MeasureCpu(path, nullptr, seconds);
-    MeasureCpu(path, "max", seconds);
     return 0;
 }

@@ -184,6 +184,18 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
                 made = true;
             }
         }
+        if (!coprocessor && (i & 255) == 5) {
+            // The software new x's sum with the root's field taken from the
+            // radicand: y at each distance of exponent from the root.
+            const auto exponent = static_cast<unsigned>(s.rng() % 255 + 1);
+            const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & kFractionMask : kFractionMask;
+            const int apart = static_cast<int>(s.rng() % (2 * HeldFarApart + 7)) - HeldFarApart - 3;
+            const int x = static_cast<int>(s.rng() % 3) - 1;
+            if (const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x)) {
+                CompareNewX(counts, *in, coprocessor);
+                made = true;
+            }
+        }
         if (!made) CompareNewX(counts, RandomNewX(s, i), coprocessor);
     }
     counts.compared += n;
@@ -218,6 +230,10 @@ void SumClass(Source& s, std::uint64_t n, Counts& counts) {
             {"|difference|", Run([&] { return HeldWord(HeldSubMagnitude(ha, hb)); }),
              Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; })},
             {"product", Run([&] { return HeldWord(HeldMul(ha, hb)); }), Run([&] { return Real6MulWords(a, b); })},
+            {"sum near", Run([&] { return HeldWord(HeldAddNear(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b); })},
+            {"|difference| near", Run([&] { return HeldWord(HeldSubMagnitudeNear(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; })},
         };
         for (const auto& check : checks)
             if (!(check.fast == check.definition))
@@ -240,14 +256,16 @@ void RadicandClass(Source& s, std::uint64_t n, Counts& counts) {
             : (i & 6) == 2 ? s.Any()
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(s.rng),
                                   (s.rng() & 1) != 0);
-        const Outcome fast = Run([&] {
-            return HeldWord(HeldSubMagnitude(
-                Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})},
-                Held{Real6WordToDouble(c)}));
-        });
+        const auto held = [&] {
+            return Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})};
+        };
+        const Outcome fast = Run([&] { return HeldWord(HeldSubMagnitude(held(), Held{Real6WordToDouble(c)})); });
+        const Outcome fastNear =
+            Run([&] { return HeldWord(HeldSubMagnitudeNear(held(), Held{Real6WordToDouble(c)})); });
         const Outcome definition =
             Run([&] { return Real6AddWords(Real6MulWords(b, x), c ^ Real6SignBit) & ~Real6SignBit; });
         if (!(fast == definition)) Mismatch(counts, "|b*x - c|", b, x, c, 0, fast, definition);
+        if (!(fastNear == definition)) Mismatch(counts, "|b*x - c| near", b, x, c, 0, fastNear, definition);
     }
     counts.compared += n;
 }
