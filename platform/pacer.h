@@ -27,6 +27,15 @@ protected:
 // The host's monotonic clock.
 PaceClock& SystemPaceClock();
 
+// How many frames apart the changes are presented at a pace (0: max). At
+// max, every frame. At a pace, about MinPresentsPerSecond presents a second,
+// as soon as the eye sees points appear, since each present has a cost of
+// its own, whatever it shows; more often when a present would otherwise
+// bring more than PointsPerPresent points, up to every frame.
+inline constexpr int MinPresentsPerSecond = 25;
+inline constexpr std::uint32_t PointsPerPresent = 200;
+int FramesPerPresent(std::uint32_t pointsPerSecond, Nanoseconds period);
+
 class Pacer {
 public:
     // Points between two clock reads when the budget does not come first.
