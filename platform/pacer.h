@@ -28,12 +28,13 @@ protected:
 PaceClock& SystemPaceClock();
 
 // How many frames apart the changes are presented at a pace (0: max). At
-// max, every frame. At a pace, about MinPresentsPerSecond presents a second,
-// as soon as the eye sees points appear, since each present has a cost of
-// its own, whatever it shows; more often when a present would otherwise
-// bring more than PointsPerPresent points, up to every frame.
-inline constexpr int MinPresentsPerSecond = 25;
-inline constexpr std::uint32_t PointsPerPresent = 200;
+// max, every frame. At a pace, 20 to 30 presents a second, as soon as the
+// eye sees points appear, since each present has a cost of its own (and a
+// compositor's, which composes the whole extent of a frame's scattered
+// points again); more often when a present would otherwise bring more than
+// PointsPerPresent points, up to every frame.
+inline constexpr int MinPresentsPerSecond = 20;
+inline constexpr std::uint32_t PointsPerPresent = 250;
 int FramesPerPresent(std::uint32_t pointsPerSecond, Nanoseconds period);
 
 class Pacer {
