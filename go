@@ -22,9 +22,10 @@ package_packages=(go-md2man dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
                sway grim wtype lintian desktop-file-utils appstream)
-# What the web page needs: the wasm compiler and node (for the wasm renderers
-# and the page's server); its tests drive Debian's chromium.
-web_packages=(emscripten nodejs)
+# What the web page needs: the wasm compiler and node (for the wasm renderers,
+# the service worker's list and the page's server), and what builds the
+# icon's tools for this machine; its tests drive Debian's chromium.
+web_packages=(emscripten nodejs cmake make g++ libpng-dev)
 browser_packages=(chromium)
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
@@ -126,8 +127,13 @@ case "${1:-}" in
         echo "The page is in build-web/site/: ./go serve shows it."
         ;;
     serve)
+        port=${2:-0}
+        if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port > 65535)); then
+            echo "usage: ./go serve [PORT]  (PORT a whole number 0-65535, 0 or none for a free one)" >&2
+            exit 2
+        fi
         build_web
-        exec node web/serve.mjs build-web/site "${2:-0}"
+        exec node web/serve.mjs build-web/site "$port"
         ;;
     *)
         echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web |" \

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 #include "platform/system.h"
 
 inline constexpr int ScreenMaxWidth = 720;

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/changed_tiles.h"
+#include "platform/display/changed_tiles.h"
 
 namespace {
 

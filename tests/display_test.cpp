@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display_settings.h"
+#include "platform/display/display_settings.h"
+#include "platform/display/scaling.h"
 #include "platform/quoted.h"
-#include "platform/scaling.h"
 
 namespace {
 

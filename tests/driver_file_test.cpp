@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "platform/backend.h"
-#include "platform/driver_file.h"
-#include "platform/graphics.h"
+#include "platform/graphics/driver_file.h"
+#include "platform/graphics/graphics.h"
 #include "platform/internal.h"
 #include "tests/platform_support.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/new_file.h"
+#include "platform/files/new_file.h"
 #include "platform/system.h"
 
 namespace fs = std::filesystem;

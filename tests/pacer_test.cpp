@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pacer.h"
+#include "platform/display/pacer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pc_keys.h"
+#include "platform/keyboard/pc_keys.h"
 
 namespace {
 

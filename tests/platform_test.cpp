@@ -8,10 +8,10 @@
 
 #include "arith/fatal.h"
 #include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/png.h"
-#include "platform/setting_forms.h"
+#include "platform/display/setting_forms.h"
+#include "platform/files/png.h"
+#include "platform/graphics/graphics.h"
+#include "platform/keyboard/keyboard.h"
 #include "tests/platform_support.h"
 
 extern "C" const char __executable_start[];

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 #include "tools/saver_options.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "tests/platform_support.h"
 #include "viewer/viewer.h"
 

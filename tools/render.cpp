@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "platform/backend.h"
-#include "platform/driver_file.h"
+#include "platform/display/setting_forms.h"
+#include "platform/files/png.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
-#include "platform/png.h"
-#include "platform/setting_forms.h"
 #include "tools/render_options.h"
 #include "viewer/viewer.h"
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/png.h"
-#include "platform/setting_forms.h"
+#include "platform/display/setting_forms.h"
+#include "platform/files/png.h"
 
 namespace {
 

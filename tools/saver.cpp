@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/driver_file.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/saver.h"
 #include "tools/saver_options.h"
 #include "viewer/viewer.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/setting_forms.h"
+#include "platform/display/setting_forms.h"
 
 namespace {
 

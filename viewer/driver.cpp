@@ -1,7 +1,7 @@
 // Start-up, the command line and the picture loop.
 #include "arith/build.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/graphics/graphics.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/system.h"
 #include "viewer/viewer.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/viewer.h"
 
 #ifdef SCATTER_INSTALLED_DATA
-#include "platform/driver_file.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/internal.h"
 #endif
 

@@ -1,6 +1,6 @@
 // One picture: its parameters, the orbit, the colour passes and the keys.
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/graphics/graphics.h"
+#include "platform/keyboard/keyboard.h"
 #include "viewer/formulas.h"
 #include "viewer/viewer.h"
 

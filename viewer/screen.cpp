@@ -1,6 +1,6 @@
 // Entering graphics mode and turning orbit points into pixels.
 #include "arith/generator.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "platform/system.h"
 #include "viewer/formulas.h"
 #include "viewer/viewer.h"

@@ -18,8 +18,8 @@
 
 #include <optional>
 
-#include "platform/display_settings.h"
-#include "platform/pacer.h"
+#include "platform/display/display_settings.h"
+#include "platform/display/pacer.h"
 #include "platform/saver.h"
 
 // The settings read by BackendStart.

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/pc_keys.h"
+#include "platform/keyboard/pc_keys.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
 

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/new_file.h"
-#include "platform/png.h"
+#include "platform/files/new_file.h"
+#include "platform/files/png.h"
 #include "platform/sdl/display.h"
 #include "platform/system.h"
 

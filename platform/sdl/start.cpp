@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/display/setting_forms.h"
 #include "platform/sdl/display.h"
-#include "platform/setting_forms.h"
 
 DisplaySettings Settings;
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/changed_tiles.h"
-#include "platform/display_settings.h"
+#include "platform/display/changed_tiles.h"
+#include "platform/display/display_settings.h"
+#include "platform/display/scaling.h"
 #include "platform/quoted.h"
-#include "platform/scaling.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
 #include "platform/sdl/foreign_window.h"

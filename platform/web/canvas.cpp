@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
-#include "platform/changed_tiles.h"
+#include "platform/display/changed_tiles.h"
 #include "platform/internal.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/pc_keys.h"
+#include "platform/keyboard/pc_keys.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 

@@ -7,7 +7,7 @@
 // points and waits for the next frame; at max, it draws for most of a frame
 // and yields for the rest.
 #include "platform/backend.h"
-#include "platform/pacer.h"
+#include "platform/display/pacer.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 

@@ -2,7 +2,7 @@
 // start-up, the canvas, the page's keys and the pace.
 #pragma once
 
-#include "platform/display_settings.h"
+#include "platform/display/display_settings.h"
 #include "platform/web/web.h"
 
 extern DisplaySettings Settings;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/setting_forms.h"
+#include "platform/display/setting_forms.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 

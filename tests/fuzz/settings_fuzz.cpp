@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display_settings.h"
+#include "platform/display/display_settings.h"
+#include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
-#include "platform/setting_forms.h"
 
 namespace {
 

@@ -34,11 +34,11 @@ export function launchChromium(profile, viewport) {
     });
 }
 
-// web/serve.mjs started on a free port; resolves to the process and the
-// page's URL.
-export function startServer(siteDir) {
+// web/serve.mjs started on `port` (a free one by default); resolves to the
+// process and the page's URL.
+export function startServer(siteDir, port = '0') {
     return new Promise((resolve, reject) => {
-        const server = spawn(process.execPath, [join(here, '../../web/serve.mjs'), siteDir, '0'],
+        const server = spawn(process.execPath, [join(here, '../../web/serve.mjs'), siteDir, port],
                              { stdio: ['ignore', 'pipe', 'inherit'] });
         let out = '';
         server.stdout.on('data', (chunk) => {

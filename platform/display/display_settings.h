@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 #include "platform/system.h"
 
 inline constexpr std::uint32_t DefaultPace = 5000;

@@ -1,4 +1,4 @@
-#include "platform/pacer.h"
+#include "platform/display/pacer.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
 // The graphics library: adapter detection, entering a mode from its driver
 // file, the screen state and plotting. The back end only shows TheScreen;
 // every rule of the drawing calls lives here.
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/driver_file.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/internal.h"
 #include "platform/quoted.h"
 #include "platform/system.h"

@@ -1,9 +1,9 @@
-#include "platform/display_settings.h"
+#include "platform/display/display_settings.h"
 
 #include <cstdlib>
 
+#include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
-#include "platform/setting_forms.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The keyboard and text-screen library: the 15-key type-ahead buffer that the
 // back ends fill, the pending scan code of an extended key, the break flag,
 // and the switch back to text mode.
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 #include "platform/backend.h"
 #include "platform/internal.h"

@@ -1,10 +1,10 @@
-#include "platform/setting_forms.h"
+#include "platform/display/setting_forms.h"
 
 #include <sys/time.h>
 
 #include <ctime>
 
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/scaling.h"
+#include "platform/display/scaling.h"
 
 #include <algorithm>
 #include <cstdint>

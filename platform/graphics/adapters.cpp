@@ -1,4 +1,4 @@
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 
 const AdapterMode AdapterTable[AdapterCount] = {
     {"cga", 1, 4, "CGA.BGI", 639, 199, 1},        {"mcga", 2, 5, "CGA.BGI", 639, 479, 1},

@@ -1,4 +1,4 @@
-#include "platform/pc_keys.h"
+#include "platform/keyboard/pc_keys.h"
 
 #include <iterator>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adapters.h"
+#include "platform/graphics/adapters.h"
 
 // The largest driver file InitGraph accepts, in bytes.
 inline constexpr long DriverFileLimit = 15360;
