@@ -75,13 +75,24 @@ public:
 
     void Mark(int x, int y) {
         tiles_.Mark(x, y);
-        if (count_ >= MaxPoints && (count_ > MaxPoints || !Compact())) return;
+        if (count_ > MaxPoints) return;
+        // A pixel marked again (an orbit that keeps to a few pixels marks
+        // them over and over) is kept once.
+        const auto at = static_cast<std::size_t>(y) * ScreenMaxWidth + static_cast<std::size_t>(x);
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if (seen_[at / 64] & bit) return;
+        if (count_ == MaxPoints) {
+            count_ = MaxPoints + 1; // too many: the tiles stand for them
+            return;
+        }
+        seen_[at / 64] |= bit;
         points_[count_++] = static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
     }
     // Marks the tiles that `tiles` has marked: from now until taken, the
     // changes are kept as tiles.
     void MarkTiles(const ChangedTiles& tiles) {
         tiles_.Add(tiles);
+        Forget();
         count_ = MaxPoints + 1;
     }
     bool Any() const { return tiles_.Any(); }
@@ -90,7 +101,7 @@ public:
     // Forgets every mark (the whole screen is presented instead).
     void Clear() {
         tiles_.Clear();
-        count_ = 0;
+        Forget();
     }
     // Calls part(left, right, top, bottom) for each rectangle of what changed
     // on a screen of width x height pixels, clipped to it (right and bottom
@@ -118,21 +129,17 @@ public:
             });
         }
         merger.Finish();
-        count_ = 0;
+        Forget();
     }
 
 private:
-    // Sorts the points and drops repeats (an orbit that keeps to a few
-    // pixels marks them again and again); false when they stay many, and
-    // from then on only the tiles count.
-    bool Compact() {
-        std::sort(points_, points_ + count_);
-        count_ = static_cast<int>(std::unique(points_, points_ + count_) - points_);
-        if (count_ > MaxPoints * 3 / 4) {
-            count_ = MaxPoints + 1;
-            return false;
+    // Forgets the pixels kept one by one.
+    void Forget() {
+        for (int i = 0; i < std::min(count_, MaxPoints); ++i) {
+            const std::size_t at = (points_[i] >> 16) * std::size_t{ScreenMaxWidth} + (points_[i] & 0xFFFF);
+            seen_[at / 64] &= ~(std::uint64_t{1} << (at % 64));
         }
-        return true;
+        count_ = 0;
     }
 
     // Joins the rectangles of each band of rows (given band by band from the
@@ -190,6 +197,7 @@ private:
     };
 
     ChangedTiles tiles_;
-    std::uint32_t points_[MaxPoints]; // y << 16 | x
+    std::uint32_t points_[MaxPoints]; // y << 16 | x, each once
     int count_ = 0;                   // MaxPoints + 1: too many, the tiles count
+    std::uint64_t seen_[(ScreenMaxWidth * ScreenMaxHeight + 63) / 64] = {}; // the points kept
 };
