@@ -8,6 +8,12 @@
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
 #                      run one fuzz target (or each in turn) for SECONDS (60)
+#   ./go verify [CLASS] [MILLIONS]
+#                      the fast forms against their definitions: every class
+#                      (or one) on MILLIONS million inputs (20)
+#   ./go verify root [THREADS]
+#                      the fast root against its definition on every input,
+#                      resumed from tests/verify/root.checkpoint
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -106,6 +112,38 @@ case "${1:-}" in
             exit 2
         fi
         ;;
+    verify)
+        # The verifier is built with the tests' helpers, optimised.
+        install_missing "${run_packages[@]}" libgtest-dev
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$jobs" --target fast_forms_verify
+        class=${2:-all}
+        case "$class" in
+            root)
+                # Every input, in chunks; stopped with Ctrl-C it writes the
+                # checkpoint, from which the next run goes on.
+                threads=${3:-$jobs}
+                if ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
+                    echo "usage: ./go verify root [THREADS]" >&2
+                    exit 2
+                fi
+                exec build/fast_forms_verify root --checkpoint tests/verify/root.checkpoint \
+                    --threads "$threads"
+                ;;
+            root-margins)
+                exec build/fast_forms_verify root-margins "${3:-64}"
+                ;;
+            *)
+                # The verifier names its classes when it does not know one.
+                millions=${3:-20}
+                if ! [[ "$millions" =~ ^[1-9][0-9]*$ ]]; then
+                    echo "usage: ./go verify [CLASS] [MILLIONS]  (MILLIONS a whole number, 20 if not given)" >&2
+                    exit 2
+                fi
+                exec build/fast_forms_verify "$class" "$millions"
+                ;;
+        esac
+        ;;
     run|run87)
         install_missing "${run_packages[@]}"
         cmake --preset default >/dev/null
@@ -137,7 +175,7 @@ case "${1:-}" in
         ;;
     *)
         echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web |" \
-             "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS]" >&2
+             "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS]" >&2
         exit 2
         ;;
 esac

@@ -11,7 +11,6 @@
 
 #include "arith/extended.h"
 #include "arith/real6.h"
-#include "arith/real6_double.h"
 #include "arith/real6_held.h"
 
 namespace coprocessor {
@@ -47,77 +46,63 @@ std::int32_t NearestInt32(Real6 v);
 // 0 <= r <= 1.
 Real NextUnitReal();
 
-// y - Sgn(x) * sqrt(|radicand|) stored as a Real6, the orbit's new x, with
-// `sign` = Sgn(x): ToReal6(y - IntReal(sign) * SquareRoot(Abs(radicand))).
-inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand);
-// The same on held values, with x giving the sign and the radicand's
-// magnitude given.
-inline Held HeldSignedRootDifference(Held y, Held x, Held magnitude);
-
 // The coprocessor check: `storedControlWord` is the control word read back
 // from the coprocessor right after its initialisation. True when a
 // coprocessor answered (the word ANDed with 0x0F3F is 0x033F).
 bool CoprocessorAnswered(std::uint16_t storedControlWord);
 
-// The expression of SignedRootDifference as it stands: the definition, and
-// the fallback of its fast form.
-inline Real6 SignedRootDifferenceExact(Real6 y, std::int16_t sign, Real6 radicand) {
-    return ToReal6(y - IntReal(sign) * SquareRoot(Abs(radicand)));
+// The orbit's new x, ToReal6(y - IntReal(Sgn(x)) * SquareRoot(Abs(b*x - c))),
+// on held values: b*x - c in the held forms of the Real6 operations, then
+// the rest fused. `definition` is that formula on the Real6 values (the
+// viewer's own), which runs wherever the fused form cannot settle a case.
+//
+// The 64-bit root and the rounded extended difference matter only through
+// where the difference falls against the midpoints between 40-bit values,
+// which ToReal6 rounds at. The double difference lies within half a unit of
+// its last place of y minus the signed double root, which is within (1 +
+// 2^-11) / 2 units of the root's last place of y minus the signed extended
+// root (each root is within half a unit of its own last place of the true
+// root), which is within half a unit of its 64-bit last place of the
+// extended difference. With the difference's binade k below the root's (k
+// <= 2 counted as 2), that is less than 2^(k+1) units of the double's last
+// place in all; so unless its spare bits lie that close to the midpoint, the
+// double difference rounds to the same Real6, a carry into the next binade
+// included. Near a midpoint, on cancellation of more than
+// NewXDeepestSettled binades, for x = 0 and near the ends of the Real6
+// range (where ToReal6 gives zero or fails) the definition runs. (For x = 0
+// the double difference below is not y, but it is not used.)
+inline constexpr int NewXDeepestSettled = 10;
+
+// The spare-bit distance from the midpoint within which the fused new x
+// hands over, for a difference `below` binades below the root (at most
+// NewXDeepestSettled; deeper ones, a zero difference 1000 binades down,
+// would shift past the word).
+inline unsigned NewXMidpointWindow(int below) {
+    return 8u << (below > 2 ? below - 2 : 0);
 }
 
-// The fast form. The 64-bit root and the rounded extended difference matter
-// only through where the difference falls against the midpoints between
-// 40-bit values, which ToReal6 rounds at. The double difference lies within
-// half a unit of its last place of y minus the signed double root, which is
-// within (1 + 2^-11) / 2 units of the root's last place of y minus the signed
-// extended root (each root is within half a unit of its own last place of the
-// true root), which is within half a unit of its 64-bit last place of the
-// extended difference. With the difference's binade k below the root's (k <=
-// 2 counted as 2), that is less than 2^(k+1) units of the double's last place
-// in all; so unless its 13 spare bits lie that close to the midpoint, the
-// double difference rounds to the same Real6, a carry into the next binade
-// included. Near a midpoint, on cancellation of more than 10 binades, for a
-// zero sign and near the ends of the Real6 range (where ToReal6 gives zero or
-// fails) the expression runs.
-// (For x = 0 the double difference below is not y but it is not used: the
-// expression runs.)
-[[gnu::always_inline]] inline Held HeldSignedRootDifference(Held y, Held x, Held magnitude) {
-    const double root = Real6DoubleSqrt(magnitude.value);
+template <class Definition>
+[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c, Definition definition) {
+    const Held magnitude = HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c);
+    const double root = DoubleSqrt(magnitude.value);
     const double difference = y.value + HeldRootOppositeSign(x.value, root);
-    const auto bits = BitCast<std::uint64_t>(difference);
-    const auto field = static_cast<int>((bits >> 52) & 0x7FF);
-    const auto below = static_cast<int>(BitCast<std::uint64_t>(root) >> 52) - field;
-    // Only a depth of at most 10 binades is settled here; deeper ones (a zero
-    // difference is 1000 binades down) would shift past the word.
-    const unsigned window = below <= 10 ? 8u << (below > 2 ? below - 2 : 0) : 0u;
+    const auto field = static_cast<int>(DoubleField(BitCast<std::uint64_t>(difference)));
+    const int below = static_cast<int>(DoubleField(BitCast<std::uint64_t>(root))) - field;
+    const unsigned window = below <= NewXDeepestSettled ? NewXMidpointWindow(below) : 0u;
     constexpr int lowest = static_cast<int>(Real6DoubleBias) + 2, highest = lowest + 252;
-    const bool settled = x.value != 0 && field >= lowest && field <= highest && below <= 10 &&
-                         HeldSpare(difference) + window - 0x1000 > 2 * window;
+    const bool settled = x.value != 0 && field >= lowest && field <= highest &&
+                         below <= NewXDeepestSettled &&
+                         HeldSpare(difference) + window - Real6HalfUnit > 2 * window;
     if (settled) [[likely]]
         return Held{HeldRoundHalfAway(difference)};
-    return HeldOf(SignedRootDifferenceExact(Real6OfHeld(y), Sgn(Real6OfHeld(x)), Real6OfHeld(magnitude)));
-}
-
-inline Real6 SignedRootDifference(Real6 y, std::int16_t sign, Real6 radicand) {
-    return Real6OfHeld(HeldSignedRootDifference(HeldOf(y), Held{static_cast<double>(sign)},
-                                                Held{std::fabs(HeldOf(radicand).value)}));
-}
-
-// The orbit's new x on held values (arith/real6_held.h): b*x - c in the held
-// forms of the Real6 operations, then the fast form above.
-[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
-    return HeldSignedRootDifference(y, x, HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
+    return definition(x, y, b, c);
 }
 
 // NearestInt32 of a held value: halves to even, as the conversion of a
 // double rounds by default; beyond 2^30 in magnitude, the word form.
 inline std::int32_t HeldNearestInt32(Held v) {
     if (std::fabs(v.value) < 0x1p30) {
-#if defined(__SSE2__)
-        return _mm_cvtsd_si32(Real6DoubleVector(v.value));
-#else
-        return static_cast<std::int32_t>(std::lrint(v.value));
-#endif
+        return DoubleNearestInt32(v.value);
     }
     return NearestInt32(Real6OfHeld(v));
 }

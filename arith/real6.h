@@ -52,6 +52,13 @@ inline Real6 Real6FromInt32(std::int32_t n);
 // The sign of v as -1, 0 or 1; 0 only for zero.
 inline std::int16_t Sgn(Real6 v);
 
+// The square root by Heron's iteration on the operations above, step by
+// step as the number model defines it: the definition that the fast root
+// (software::SquareRoot) stands for and falls back on. Zero gives zero; a
+// negative v is fatal error InvalidOperationError, reported at a place in
+// this function (callers that must name their own place check first).
+Real6 Real6SquareRoot(Real6 v);
+
 // Expressions of Real6 operands are Real6 software operations in both builds.
 inline Real6 operator+(Real6 a, Real6 b) { return Real6Add(a, b); }
 inline Real6 operator-(Real6 a, Real6 b) { return Real6Sub(a, b); }

@@ -1,23 +1,200 @@
 // Real6 values held as their exact doubles, and the Real6 operations of an
-// orbit step on them, bit for bit the word operations. Held values stay in
-// floating-point registers from one step to the next; the bit operations
-// below are SSE2 vector operations where the target has them (a crossing to
-// the integer registers and back costs several cycles each way) and plain
-// 64-bit integer code elsewhere, with the same results. A value whose result
-// a double does not settle, or which leaves the range where no underflow or
-// overflow can happen, goes through the word operations.
+// orbit step on them, bit for bit the word operations (arith/real6_word.h),
+// which are their definition and on which they fall back.
+//
+// Every Real6 is exactly a double: a value with exponent byte E and fraction
+// F is the double of exponent field E + Real6DoubleBias (unbiased E - 129)
+// whose 52-bit mantissa has F on top and Real6SpareCount zero bits below.
+// The fast forms work on these doubles and decide from the spare bits of a
+// double result whether it settles the Real6 one; where it does not, or
+// where a result leaves the range in which nothing underflows or overflows,
+// they call the word operation.
+//
+// Held values stay in floating-point registers from one step to the next, so
+// the bit operations on them are vector operations where the target has
+// SSE2 (a crossing to the integer registers and back costs several cycles
+// each way), behind the small set of Bits functions below; elsewhere the
+// same functions are plain 64-bit integer code, with the same results.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "arith/real6.h"
-#include "arith/real6_double.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "arith/bit_cast.h"
+#include "arith/real6.h"
+#include "arith/real6_word.h"
+
+// ------------------------------------------------------------ the double
+
+// The fields of a double's bits.
+inline constexpr unsigned DoubleMantissaBits = 52;
+inline constexpr std::uint64_t DoubleSignBit = std::uint64_t{1} << 63;
+inline constexpr std::uint64_t DoubleFieldMask = 0x7FF; // the exponent field, shifted down
+inline constexpr std::uint64_t DoubleExponentBits = DoubleFieldMask << DoubleMantissaBits;
+
+// The exponent field of a double's bits.
+inline constexpr unsigned DoubleField(std::uint64_t bits) {
+    return static_cast<unsigned>((bits >> DoubleMantissaBits) & DoubleFieldMask);
+}
+
+// How a Real6 sits in a double: the exponent field is the exponent byte plus
+// Real6DoubleBias; below the 39 fraction bits lie Real6SpareCount spare bits,
+// zero in every Real6, and half a unit of the Real6's last place is the top
+// spare bit.
+inline constexpr std::uint64_t Real6DoubleBias = 1023 - 129;
+inline constexpr unsigned Real6SpareCount = DoubleMantissaBits - 39;
+inline constexpr std::uint64_t Real6SpareBits = (std::uint64_t{1} << Real6SpareCount) - 1;
+inline constexpr std::uint64_t Real6HalfUnit = std::uint64_t{1} << (Real6SpareCount - 1);
+
+// The double of a Real6 word, exactly (exponent byte 0 gives +0).
+inline double Real6WordToDouble(std::uint64_t w) {
+    const std::uint64_t exponent = Real6WordExponent(w);
+    const std::uint64_t bits = ((w & Real6SignBit) << 16) |
+                               ((exponent + Real6DoubleBias) << DoubleMantissaBits) |
+                               (((w >> 8) & Real6FractionMask) << Real6SpareCount);
+    return BitCast<double>(exponent == 0 ? 0 : bits);
+}
+
+// The Real6 word of the bits of a double whose magnitude is zero or lies in
+// [2^-128, 2^127): its top 40 significant bits (the spare bits dropped).
+inline std::uint64_t Real6WordOfDoubleBits(std::uint64_t bits) {
+    const std::uint64_t field = DoubleField(bits);
+    if (field == 0) return 0;
+    return ((bits >> 16) & Real6SignBit) |
+           (((bits >> Real6SpareCount) & Real6FractionMask) << 8) | (field - Real6DoubleBias);
+}
+
+// ------------------------------------------------------ the bit operations
+
+#if defined(__SSE2__)
+
+// A double's bits in the low lane of a vector register.
+using Bits = __m128i;
+
+// The bits of a double, the upper lane left as the register holds it. Only
+// the low lane is ever read, so the upper one never matters, and a double
+// already in a vector register then needs no move that clears it
+// (_mm_set_sd's zeroing copy), which would lengthen each step's chain by a
+// cycle per operation. clang 14's code generator fails on this tie of a
+// double to a vector register ("Cannot select ... fp_extend"); it takes the
+// plain form.
+inline __m128d DoubleVector(double x) {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+    __m128d v;
+    asm("" : "=x"(v) : "0"(x));
+    return v;
+#else
+    return _mm_set_sd(x);
+#endif
+}
+inline Bits BitsOf(double x) {
+    return _mm_castpd_si128(DoubleVector(x));
+}
+inline double DoubleOf(Bits b) {
+    return _mm_cvtsd_f64(_mm_castsi128_pd(b));
+}
+inline Bits BitsConstant(std::uint64_t c) {
+    return _mm_set_epi64x(0, static_cast<std::int64_t>(c));
+}
+inline Bits BitsAnd(Bits a, Bits b) {
+    return _mm_and_si128(a, b);
+}
+inline Bits BitsOr(Bits a, Bits b) {
+    return _mm_or_si128(a, b);
+}
+inline Bits BitsXor(Bits a, Bits b) {
+    return _mm_xor_si128(a, b);
+}
+// ~a & b.
+inline Bits BitsAndNot(Bits a, Bits b) {
+    return _mm_andnot_si128(a, b);
+}
+inline Bits BitsAdd(Bits a, Bits b) {
+    return _mm_add_epi64(a, b);
+}
+inline Bits BitsShiftRight(Bits a, int count) {
+    return _mm_srli_epi64(a, count);
+}
+// All ones shifted left by `count`: none from 64 on.
+inline Bits BitsOnesShiftedLeft(Bits count) {
+    return _mm_sll_epi64(_mm_set1_epi32(-1), count);
+}
+// a - b, or 0 where b >= a, for operands whose bits all lie in their top 16
+// (the vector form works per 16-bit lane).
+inline Bits BitsSubtractSaturated(Bits a, Bits b) {
+    return _mm_subs_epu16(a, b);
+}
+// Ones in the low 16 bits where a > limit, for an a below 2^15; else zero.
+inline Bits BitsLowOnesWhereGreater(Bits a, std::uint16_t limit) {
+    return _mm_cmpgt_epi16(a, BitsConstant(limit));
+}
+// The correctly rounded square root of a non-negative double (without the
+// library call's check for a negative argument).
+inline double DoubleSqrt(double x) {
+    const __m128d v = DoubleVector(x);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
+}
+// A double below 2^31 in magnitude converted to the nearest integer, halves
+// to even (the default rounding).
+inline std::int32_t DoubleNearestInt32(double x) {
+    return _mm_cvtsd_si32(DoubleVector(x));
+}
+
+#else
+
+using Bits = std::uint64_t;
+
+inline Bits BitsOf(double x) {
+    return BitCast<std::uint64_t>(x);
+}
+inline double DoubleOf(Bits b) {
+    return BitCast<double>(b);
+}
+inline Bits BitsConstant(std::uint64_t c) {
+    return c;
+}
+inline Bits BitsAnd(Bits a, Bits b) {
+    return a & b;
+}
+inline Bits BitsOr(Bits a, Bits b) {
+    return a | b;
+}
+inline Bits BitsXor(Bits a, Bits b) {
+    return a ^ b;
+}
+inline Bits BitsAndNot(Bits a, Bits b) {
+    return ~a & b;
+}
+inline Bits BitsAdd(Bits a, Bits b) {
+    return a + b;
+}
+inline Bits BitsShiftRight(Bits a, int count) {
+    return a >> count;
+}
+inline Bits BitsOnesShiftedLeft(Bits count) {
+    return count >= 64 ? 0 : ~std::uint64_t{0} << count;
+}
+inline Bits BitsSubtractSaturated(Bits a, Bits b) {
+    return a > b ? a - b : 0;
+}
+inline Bits BitsLowOnesWhereGreater(Bits a, std::uint16_t limit) {
+    return a > limit ? 0xFFFF : 0;
+}
+inline double DoubleSqrt(double x) {
+    return std::sqrt(x);
+}
+inline std::int32_t DoubleNearestInt32(double x) {
+    return static_cast<std::int32_t>(std::lrint(x));
+}
+
+#endif
+
+// ------------------------------------------------------------- held values
 
 // A Real6 value as a double: exactly the value, +0 for zero.
 struct Held {
@@ -34,113 +211,65 @@ inline Real6 Real6OfHeld(Held h) {
     return Real6FromWord(HeldWord(h));
 }
 
-// The bit operations, in both forms.
-#if defined(__SSE2__)
-
-inline __m128i HeldBitsOf(double d) {
-    return _mm_castpd_si128(Real6DoubleVector(d));
-}
-inline double HeldDoubleOf(__m128i bits) {
-    return _mm_cvtsd_f64(_mm_castsi128_pd(bits));
-}
-
 // v truncated to 40 significant bits (toward zero: the spare bits cleared).
 inline double HeldTruncate(double v) {
-    return HeldDoubleOf(_mm_and_si128(
-        HeldBitsOf(v), _mm_set_epi64x(0, static_cast<std::int64_t>(~Real6DoubleSpareBits))));
+    return DoubleOf(BitsAnd(BitsOf(v), BitsConstant(~Real6SpareBits)));
 }
 
 // v rounded to 40 significant bits, halves away from zero: half a unit added
 // to the magnitude (a carry moves into the exponent), the spare bits cleared.
 inline double HeldRoundHalfAway(double v) {
-    const __m128i half = _mm_set_epi64x(0, 0x1000);
-    return HeldDoubleOf(
-        _mm_and_si128(_mm_add_epi64(HeldBitsOf(v), half),
-                      _mm_set_epi64x(0, static_cast<std::int64_t>(~Real6DoubleSpareBits))));
-}
-
-// a and b truncated toward zero to the last place of the 40 bits of the one
-// of greater exponent: the bits of each below it cleared (none of the larger
-// one's 40), all of them from 40 binades below on (a shift by 64 or more
-// clears everything). The exponent fields fit 16-bit lanes.
-inline void HeldTruncateToLarger(double& a, double& b) {
-    const __m128i aBits = HeldBitsOf(a), bBits = HeldBitsOf(b);
-    // The exponent fields where they are, in the top 16-bit lane; their
-    // differences saturate at 0 for the operand of greater exponent.
-    const __m128i fields = _mm_set_epi64x(0, 0x7FF0000000000000);
-    const __m128i aField = _mm_and_si128(aBits, fields), bField = _mm_and_si128(bBits, fields);
-    const __m128i ones = _mm_set1_epi32(-1);
-    const auto keep = [&](__m128i below) {
-        const __m128i apart = _mm_srli_epi64(below, 52);
-        const __m128i far = _mm_cmpgt_epi16(apart, _mm_set_epi64x(0, 39));
-        return _mm_sll_epi64(ones, _mm_or_si128(_mm_add_epi64(apart, _mm_set_epi64x(0, 13)), far));
-    };
-    a = HeldDoubleOf(_mm_and_si128(aBits, keep(_mm_subs_epu16(bField, aField))));
-    b = HeldDoubleOf(_mm_and_si128(bBits, keep(_mm_subs_epu16(aField, bField))));
+    return DoubleOf(BitsAnd(BitsAdd(BitsOf(v), BitsConstant(Real6HalfUnit)),
+                            BitsConstant(~Real6SpareBits)));
 }
 
 // v truncated to 40 significant bits, its sign cleared: |HeldTruncate(v)|.
 inline double HeldTruncateMagnitude(double v) {
-    constexpr std::uint64_t keep = ~Real6DoubleSpareBits & ~(std::uint64_t{1} << 63);
-    return HeldDoubleOf(
-        _mm_and_si128(HeldBitsOf(v), _mm_set_epi64x(0, static_cast<std::int64_t>(keep))));
+    return DoubleOf(BitsAnd(BitsOf(v), BitsConstant(~Real6SpareBits & ~DoubleSignBit)));
+}
+
+// The binades apart from which an operand of a sum is dropped whole: from 40
+// on, none of its 40 bits reaches the other's last place.
+inline constexpr std::uint16_t HeldFarApart = 39;
+
+// a and b truncated toward zero to the last place of the 40 bits of the one
+// of greater exponent: the bits of each below it cleared (none of the larger
+// one's 40), all of them once more than HeldFarApart binades below (a shift
+// by 64 or more clears everything).
+inline void HeldTruncateToLarger(double& a, double& b) {
+    const Bits aBits = BitsOf(a), bBits = BitsOf(b);
+    // The exponent fields where they are, in the top 16 bits; their
+    // differences saturate at 0 for the operand of greater exponent.
+    const Bits fields = BitsConstant(DoubleExponentBits);
+    const Bits aField = BitsAnd(aBits, fields), bField = BitsAnd(bBits, fields);
+    const auto keep = [](Bits below) {
+        const Bits apart = BitsShiftRight(below, DoubleMantissaBits);
+        const Bits far = BitsLowOnesWhereGreater(apart, HeldFarApart);
+        return BitsOnesShiftedLeft(BitsOr(BitsAdd(apart, BitsConstant(Real6SpareCount)), far));
+    };
+    a = DoubleOf(BitsAnd(aBits, keep(BitsSubtractSaturated(bField, aField))));
+    b = DoubleOf(BitsAnd(bBits, keep(BitsSubtractSaturated(aField, bField))));
 }
 
 // -(Sgn(x) * root) for x != 0 and a root >= 0: the root with the sign
 // opposite to x's (x's sign bit inverted onto it; nothing of it is on the
 // root's path).
 inline double HeldRootOppositeSign(double x, double root) {
-    const __m128d flip = _mm_andnot_pd(Real6DoubleVector(x), _mm_set_sd(-0.0));
-    return _mm_cvtsd_f64(_mm_xor_pd(Real6DoubleVector(root), flip));
+    return DoubleOf(BitsXor(BitsOf(root), BitsAndNot(BitsOf(x), BitsConstant(DoubleSignBit))));
 }
 
-#else
-
-inline double HeldTruncate(double v) {
-    return BitCast<double>(BitCast<std::uint64_t>(v) & ~Real6DoubleSpareBits);
-}
-
-inline double HeldRoundHalfAway(double v) {
-    return BitCast<double>((BitCast<std::uint64_t>(v) + 0x1000) &
-                                 ~Real6DoubleSpareBits);
-}
-
-inline void HeldTruncateToLarger(double& a, double& b) {
-    const std::uint64_t aBits = BitCast<std::uint64_t>(a);
-    const std::uint64_t bBits = BitCast<std::uint64_t>(b);
-    const std::uint64_t aField = (aBits >> 52) & 0x7FF, bField = (bBits >> 52) & 0x7FF;
-    const std::uint64_t larger = aField > bField ? aField : bField;
-    const auto keep = [&](std::uint64_t field) {
-        const std::uint64_t count = 13 + larger - field;
-        return count >= 53 ? 0 : ~std::uint64_t{0} << count;
-    };
-    a = BitCast<double>(aBits & keep(aField));
-    b = BitCast<double>(bBits & keep(bField));
-}
-
-inline double HeldTruncateMagnitude(double v) {
-    return BitCast<double>(BitCast<std::uint64_t>(v) & ~Real6DoubleSpareBits &
-                           ~(std::uint64_t{1} << 63));
-}
-
-inline double HeldRootOppositeSign(double x, double root) {
-    return std::signbit(x) ? root : -root;
-}
-
-#endif
-
-// The 13 spare bits of a double (for deciding, in an integer register).
+// The spare bits of a double (for deciding, in an integer register).
 inline unsigned HeldSpare(double v) {
-    return static_cast<unsigned>(BitCast<std::uint64_t>(v) & Real6DoubleSpareBits);
+    return static_cast<unsigned>(BitCast<std::uint64_t>(v) & Real6SpareBits);
 }
 
 // Whether a double result has a magnitude whose exponent byte lies in
 // 2..254, where neither truncation nor a carry leaves the range (zero, too,
 // is left to the word operations).
 inline bool HeldInSafeRange(double v) {
-    const std::uint64_t magnitude = BitCast<std::uint64_t>(v) & ~(std::uint64_t{1} << 63);
-    constexpr std::uint64_t lowest = (Real6DoubleBias + 2) << 52;
-    constexpr std::uint64_t beyond = (Real6DoubleBias + 255) << 52;
+    const std::uint64_t magnitude = BitCast<std::uint64_t>(v) & ~DoubleSignBit;
+    constexpr std::uint64_t lowest = (Real6DoubleBias + 2) << DoubleMantissaBits;
+    constexpr std::uint64_t beyond = (Real6DoubleBias + 255) << DoubleMantissaBits;
     return magnitude - lowest < beyond - lowest;
 }
 

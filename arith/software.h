@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "arith/real6.h"
-#include "arith/real6_double.h"
 #include "arith/real6_held.h"
 
 namespace software {
@@ -51,42 +50,52 @@ inline Real Abs(Real6 v) {
     return Real6Abs(v);
 }
 
-// The root of the word of a positive value or zero, as SquareRoot defines
-// it: Heron's iteration, the reference that the fast form below falls back on.
-std::uint64_t SquareRootWord(std::uint64_t w);
 // Fatal error InvalidOperationError for the root of a negative value, naming
 // the place just after the call, in SquareRoot's caller.
 [[noreturn, gnu::cold, gnu::noinline]] void SquareRootOfNegative();
 
-// The fast form of the root, without iterating. From the first step on, the
-// iterate never falls below the 40-bit floor of the true root r, and the
-// result is at most r plus a small excess, which depends only on the
-// exponent's parity and the fraction and which the stopping rule bounds.
-// So the result is the 40-bit truncation of the double root unless the root
-// lies within that excess below the next 40-bit value: the double root's 13
-// spare bits show it does not when they are at least 2 and at most the limit
-// of the fraction's cell (the limit allows for the double root's rounding
-// and for the cell's bound on the excess). Elsewhere the iteration runs.
+// The fast form of the root (Real6SquareRoot is its definition), without
+// iterating. From the first step on, the iterate never falls below the
+// 40-bit floor of the true root r, and the result is at most r plus a small
+// excess, which depends only on the exponent's parity and the fraction and
+// which the stopping rule bounds. So the result is the 40-bit truncation of
+// the double root unless the root lies within that excess below the next
+// 40-bit value: the double root's spare bits show it does not when they are
+// at least 2 and at most the limit of the fraction's cell (the limit allows
+// for the double root's rounding and for the cell's bound on the excess).
+// Elsewhere the definition runs.
+//
+// Every operation of the iteration scales exactly by a power of two, and
+// the double root by the square root of a power of four, so the result for
+// exponent byte E + 2k is that for E with its exponent byte raised by k:
+// the whole input space is the exponent's parity and the fraction (the
+// root enumeration compares every one of those 2 x 2^39 cases).
 inline constexpr unsigned SquareRootCellBits = 9;
 // Per cell, indexed by the exponent byte's lowest bit and then the top bits
-// of the fraction: how many spare-bit values from 2 up settle the root.
+// of the fraction: how many spare-bit values from SquareRootLowestSpare up
+// settle the root.
+inline constexpr unsigned SquareRootLowestSpare = 2;
 struct SquareRootLimitTable {
     std::uint16_t count[2u << SquareRootCellBits];
 };
 extern const SquareRootLimitTable SquareRootFastLimits;
 
-// The root of a held value >= 0 (arith/real6_held.h), as SquareRoot gives it.
+// The cell of the table for a held value's bits. The exponent byte's lowest
+// bit is the double exponent field's (the two differ by an even bias), the
+// fraction's top bits the mantissa's.
+inline unsigned SquareRootCell(std::uint64_t bits) {
+    constexpr unsigned cells = 1u << SquareRootCellBits;
+    return ((DoubleField(bits) & 1u) << SquareRootCellBits) |
+           static_cast<unsigned>((bits >> (DoubleMantissaBits - SquareRootCellBits)) & (cells - 1));
+}
+
+// The root of a held value >= 0, as SquareRoot gives it.
 [[gnu::always_inline]] inline Held HeldSquareRoot(Held v) {
-    const double root = Real6DoubleSqrt(v.value);
-    const auto bits = BitCast<std::uint64_t>(v.value);
-    // The exponent byte's lowest bit is the double exponent's (the two
-    // differ by an even bias), the fraction's top bits the mantissa's.
-    const auto cell = static_cast<unsigned>(
-        (((bits >> 52) & 1) << SquareRootCellBits) |
-        ((bits >> (52 - SquareRootCellBits)) & ((1u << SquareRootCellBits) - 1)));
-    if (HeldSpare(root) - 2u < SquareRootFastLimits.count[cell]) [[likely]]
+    const double root = DoubleSqrt(v.value);
+    const unsigned cell = SquareRootCell(BitCast<std::uint64_t>(v.value));
+    if (HeldSpare(root) - SquareRootLowestSpare < SquareRootFastLimits.count[cell]) [[likely]]
         return Held{HeldTruncate(root)};
-    return Held{Real6WordToDouble(SquareRootWord(HeldWord(v)))};
+    return HeldOf(Real6SquareRoot(Real6OfHeld(v)));
 }
 
 // The same on the word of a positive value or zero (a zero's word is kept
@@ -102,21 +111,13 @@ inline Real SquareRoot(Real v) {
     return Real6FromWord(SquareRootFastWord(w));
 }
 
-// Sgn(x) times a root as the product IntReal(sign) * root gives it, exactly
-// and without a multiply: zero for a zero sign or root, else the root with
-// its sign inverted for a negative sign. (That product overflows only for
-// exponent byte 255, which no root reaches.)
-inline Real6 SignedRoot(std::int16_t sign, Real6 root) {
-    const std::uint64_t w = Real6Word(root);
-    if (sign == 0 || Real6WordExponent(w) == 0) return Real6FromWord(0);
-    return Real6FromWord(sign < 0 ? w ^ Real6SignBit : w);
-}
-
 // The orbit's new x, y - Sgn(x) * sqrt(|b*x - c|), on held values: the
-// operations of NewX in their held forms.
-// For x != 0, y - Sgn(x) * root is y plus the root with the sign opposite
-// to x's, the same double HeldSub would add.
-[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c) {
+// operations of the formula in their held forms, each of which falls back on
+// its own definition (so `definition`, the formula on Real6 values, is not
+// needed here). For x != 0, y - Sgn(x) * root is y plus the root with the
+// sign opposite to x's, the same double HeldSub would add.
+template <class Definition>
+[[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c, Definition) {
     const Held root = HeldSquareRoot(HeldSubMagnitude(Held{HeldProductUntruncated(b, x)}, c));
     if (x.value == 0) [[unlikely]]
         return HeldSub(y, Held{0});

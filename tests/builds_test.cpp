@@ -148,7 +148,7 @@ TEST(BuildVariants, OrbitStep) {
         ASSERT_EQ(Hex(coprocessor_formulas::NewY(a, x)), Hex(Real6Sub(a, x)));
 
         // Software: Real6Abs, Heron's root, Real6FromInt32(Sgn) times it, Real6Sub.
-        const Real6 root6 = software::SquareRoot(Real6Abs(d));
+        const Real6 root6 = Real6SquareRoot(Real6Abs(d));
         ASSERT_EQ(Hex(software_formulas::NewX(x, y, b, c)),
                   Hex(Real6Sub(y, Real6Mul(Int6(Sgn(x)), root6))));
 
@@ -174,80 +174,6 @@ TEST(BuildVariants, OrbitStep) {
 
         // Sgn through the extended comparison with zero gives the same sign.
         ASSERT_EQ(ExtendedCompareZero(ToExtended(x)), Sgn(x));
-    }
-}
-
-// An orbit from the origin in the Real6 formulas and in their held forms.
-struct BothForms {
-    Real6 x = Real6Zero, y = Real6Zero;
-    Held heldX{0}, heldY{0};
-    // One step of each; whether they still agree.
-    template <Real6 (*NewX)(Real6, Real6, Real6, Real6), Held (*HeldNewX)(Held, Held, Held, Held),
-              Real6 (*NewY)(Real6, Real6), Held (*HeldNewY)(Held, Held)>
-    bool Step(Real6 a, Real6 b, Real6 c) {
-        const Real6 nextX = NewX(x, y, b, c);
-        const Held nextHeldX = HeldNewX(heldX, heldY, HeldOf(b), HeldOf(c));
-        y = NewY(a, x);
-        heldY = HeldNewY(HeldOf(a), heldX);
-        x = nextX;
-        heldX = nextHeldX;
-        return HeldWord(heldX) == Real6Word(x) && HeldWord(heldY) == Real6Word(y);
-    }
-};
-
-// The held forms that the picture loop runs are the formulas above, bit for
-// bit: random values of the orbit's sizes and of the whole range, and real
-// orbits from the origin.
-TEST(BuildVariants, HeldFormsAreTheFormulas) {
-    std::mt19937_64 rng(13);
-    const auto same = [](Held held, Real6 expected) {
-        return HeldWord(held) == Real6Word(expected);
-    };
-    for (int i = 0; i < 300000; ++i) {
-        const bool wide = i % 4 == 0;
-        const auto value = [&] {
-            return wide ? RandomReal6(rng, RandomExponent(rng, 1, 200)) : OrbitValue(rng);
-        };
-        const Real6 a = value(), b = value(), c = value(), y = value();
-        const Real6 x = (i % 16 == 0) ? Real6Zero : value();
-        const Held hx = HeldOf(x), hy = HeldOf(y), ha = HeldOf(a), hb = HeldOf(b), hc = HeldOf(c);
-        int fault = FaultOf([&] { (void)software_formulas::NewX(x, y, b, c); });
-        if (fault == 0) {
-            ASSERT_TRUE(same(software_formulas::NewX(hx, hy, hb, hc),
-                             software_formulas::NewX(x, y, b, c)))
-                << Hex(x) << " " << Hex(y) << " " << Hex(b) << " " << Hex(c);
-        }
-        fault = FaultOf([&] { (void)coprocessor_formulas::NewX(x, y, b, c); });
-        if (fault == 0) {
-            ASSERT_TRUE(same(coprocessor_formulas::NewX(hx, hy, hb, hc),
-                             coprocessor_formulas::NewX(x, y, b, c)))
-                << Hex(x) << " " << Hex(y) << " " << Hex(b) << " " << Hex(c);
-        }
-        ASSERT_TRUE(same(software_formulas::NewY(ha, hx), software_formulas::NewY(a, x)));
-        ASSERT_TRUE(same(coprocessor_formulas::NewY(ha, hx), coprocessor_formulas::NewY(a, x)));
-        if (!wide) {
-            const Real6 zoom = R6(0x83, static_cast<std::uint8_t>(rng()), 0, 0, 0, 0x10);
-            ASSERT_TRUE(same(software_formulas::Scaled(hx, HeldOf(zoom)),
-                             software_formulas::Scaled(x, zoom)));
-            const Real6 offset = software_formulas::Scaled(x, zoom);
-            ASSERT_EQ(software_formulas::Pixel(HeldOf(offset)), software_formulas::Pixel(offset));
-            ASSERT_EQ(coprocessor_formulas::Pixel(HeldOf(offset)),
-                      coprocessor_formulas::Pixel(offset));
-        }
-    }
-    // Orbits of random parameters, 20000 steps each, in both forms.
-    for (int orbit = 0; orbit < 40; ++orbit) {
-        const Real6 a = OrbitValue(rng), b = OrbitValue(rng), c = OrbitValue(rng);
-        BothForms scatter, scatter87;
-        for (int step = 0; step < 20000; ++step) {
-            ASSERT_TRUE((scatter.Step<software_formulas::NewX, software_formulas::NewX,
-                                      software_formulas::NewY, software_formulas::NewY>(a, b, c)))
-                << "software orbit " << orbit << " step " << step;
-            ASSERT_TRUE((scatter87.Step<coprocessor_formulas::NewX, coprocessor_formulas::NewX,
-                                        coprocessor_formulas::NewY, coprocessor_formulas::NewY>(
-                a, b, c)))
-                << "coprocessor orbit " << orbit << " step " << step;
-        }
     }
 }
 

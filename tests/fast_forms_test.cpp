@@ -1,8 +1,10 @@
-// The fast forms of the orbit's operations against the exact forms they stand
-// in for, grouped by the decisions the fast forms make: the Real6 root
-// without iterating, Sgn times a root, the coprocessor build's fused new x
-// and the Real6 operations on held doubles. Each group takes the inputs on
-// both sides of its decision boundaries, then random ones in the millions.
+// The fast forms of the orbit's operations (arith/real6_held.h, the fast
+// root, the coprocessor build's fused new x) against their definitions
+// (Real6SquareRoot, the word operations, the viewer's formula), on
+// constructed inputs at each margin a fast form relies on, then on random
+// ones and whole orbits. Inputs by the billion, and every input of the
+// root, are ./go verify's (tests/verify/fast_forms_verify.cpp), which shares
+// the constructions of tests/fast_forms_cases.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,41 +15,29 @@
 #include <random>
 #include <vector>
 
-#include "arith/coprocessor.h"
-#include "arith/real6_held.h"
-#include "arith/software.h"
+#include "tests/fast_forms_cases.h"
 #include "tests/fatal_catcher.h"
 #include "tests/real6_testing.h"
 
+using namespace fast_forms;
+
 namespace {
-
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
-constexpr unsigned kCells = 1u << software::SquareRootCellBits;
-constexpr unsigned kCellShift = 39 - software::SquareRootCellBits;
-
-std::uint64_t Word(unsigned exponent, std::uint64_t fraction, bool negative = false) {
-    return (negative ? Real6SignBit : 0) | ((fraction & kFractionMask) << 8) | exponent;
-}
 
 std::string WordHex(std::uint64_t w) {
     return Hex(Real6FromWord(w));
 }
 
-// The spare bits of the double root of a positive word.
-unsigned RootSpare(std::uint64_t w) {
-    return HeldSpare(Real6DoubleSqrt(Real6WordToDouble(w)));
-}
+// ------------------------------------------------------------------ root
 
-// Counts disagreements of the fast root with the iteration, reporting the
+// Counts disagreements of the fast root with the definition, reporting the
 // first few.
 struct RootCheck {
     int mismatches = 0;
     void operator()(std::uint64_t w) {
-        const std::uint64_t fast = software::SquareRootFastWord(w);
-        const std::uint64_t exact = software::SquareRootWord(w);
-        if (fast != exact && ++mismatches <= 10)
-            ADD_FAILURE() << "root of " << WordHex(w) << ": fast " << WordHex(fast) << ", exact "
-                          << WordHex(exact);
+        const std::uint64_t fast = RootFast(w), definition = RootDefinition(w);
+        if (fast != definition && ++mismatches <= 10)
+            ADD_FAILURE() << "root of " << WordHex(w) << ": fast " << WordHex(fast)
+                          << ", definition " << WordHex(definition);
     }
 };
 
@@ -56,24 +46,56 @@ unsigned ExponentOfParity(std::mt19937_64& rng, unsigned parity) {
     return static_cast<unsigned>(2 + 2 * (rng() % 126)) + parity; // 2..253 or 3..254
 }
 
-// ------------------------------------------------------------------ root
+// Inputs the definition settles away from the truncated double root, with
+// the double root's spare bits 2 or 3 past the top of their cell's settled
+// range (`past`): where a table bound raised by 2 or 3 goes wrong. One or
+// two per cell that has them near its start, found by `./go verify
+// root-margins`; no cell has one just 1 past within 2^26 fractions of its
+// start.
+const struct {
+    std::uint64_t word;
+    unsigned past;
+} kRootDepartures[] = {
+#include "tests/fast_forms_root_departures.inc"
+};
+
+TEST(FastRoot, DeparturesJustPastTheSettledRanges) {
+    RootCheck check;
+    for (const auto& row : kRootDepartures) {
+        const std::uint64_t w = row.word;
+        const unsigned parity = Real6WordExponent(w) & 1;
+        const auto cell = static_cast<unsigned>((w >> 8 & kFractionMask) >> kCellShift);
+        const unsigned settledTop = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
+        // Still what the row says it is: else the table has changed and the
+        // rows must be found again.
+        ASSERT_TRUE(RootDeparts(w)) << WordHex(w);
+        ASSERT_EQ(RootSpare(w), settledTop + row.past) << WordHex(w);
+        check(w);
+        // The same input at other exponents of its parity: the root scales.
+        for (const unsigned exponent : {parity == 0 ? 2u : 3u, 64u + parity, 254u + parity})
+            if (exponent <= 255) check(Word(exponent, w >> 8));
+    }
+    EXPECT_GE(std::size(kRootDepartures), 100u);
+    EXPECT_EQ(check.mismatches, 0);
+}
 
 TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
-    // Per cell, values whose double root has the spare bits just inside and
-    // just outside the range the cell settles: 1 and 2 at the bottom, the
-    // limit and one above at the top.
+    // Per cell, values whose double root has its spare bits on both sides of
+    // each end of the settled range: 0 (a double root that may have rounded
+    // up onto a 40-bit value), 1 and 2 at the bottom, the top and the three
+    // above it.
     std::mt19937_64 rng(1);
     RootCheck check;
     int wanted = 0, found = 0;
     for (unsigned parity = 0; parity < 2; ++parity) {
         for (unsigned cell = 0; cell < kCells; ++cell) {
-            const unsigned count =
-                software::SquareRootFastLimits.count[(parity << software::SquareRootCellBits) | cell];
-            std::vector<unsigned> targets = {1, 2};
-            if (count > 0) targets.insert(targets.end(), {count + 1, count + 2});
+            const unsigned top = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
+            std::vector<unsigned> targets = {0, 1, 2};
+            if (CellCount(parity, cell) > 0) targets.insert(targets.end(), {top, top + 1, top + 2, top + 3});
             for (const unsigned target : targets) {
+                if (target > Real6SpareBits) continue;
                 ++wanted;
-                for (int attempt = 0; attempt < 40000; ++attempt) {
+                for (int attempt = 0; attempt < 60000; ++attempt) {
                     const std::uint64_t fraction = (std::uint64_t{cell} << kCellShift) |
                                                    (rng() & ((std::uint64_t{1} << kCellShift) - 1));
                     const std::uint64_t w = Word(ExponentOfParity(rng, parity), fraction);
@@ -85,13 +107,13 @@ TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
             }
         }
     }
-    EXPECT_GT(found, wanted * 9 / 10) << "too few values found at the limits";
+    EXPECT_GE(found, wanted - wanted / 100) << "too few values found at the limits";
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastRoot, CellStartsAllOnesAndTheRangeEnds) {
+TEST(FastRoot, CellEdgesAllOnesAndTheRangeEnds) {
     RootCheck check;
-    for (const unsigned exponent : {1u, 2u, 3u, 127u, 128u, 129u, 130u, 253u, 254u, 255u}) {
+    for (const unsigned exponent : {1u, 2u, 3u, 4u, 127u, 128u, 129u, 130u, 252u, 253u, 254u, 255u}) {
         for (unsigned cell = 0; cell <= kCells; ++cell) {
             const std::uint64_t start = std::uint64_t{cell} << kCellShift;
             for (int d = -3; d <= 3; ++d)
@@ -123,19 +145,20 @@ TEST(FastRoot, ExactSquaresAndTheirNeighbours) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastRoot, FloorPlusOneAndDoubleRootsRoundedOntoTheNextValue) {
-    // Results one above the truncated double root, and double roots whose
-    // spare bits are 0 because they rounded up onto a 40-bit value.
+TEST(FastRoot, DeparturesAndDoubleRootsRoundedOntoTheNextValue) {
+    // Inputs where the definition departs from the truncated double root,
+    // and double roots whose spare bits are 0 because they rounded up onto
+    // a 40-bit value.
     std::mt19937_64 rng(3);
     RootCheck check;
-    int floorPlusOne = 0, roundedUp = 0;
-    for (int i = 0; i < 2000000 && (floorPlusOne < 300 || roundedUp < 100); ++i) {
+    int departures = 0, roundedUp = 0;
+    for (int i = 0; i < 2000000 && (departures < 300 || roundedUp < 100); ++i) {
         const std::uint64_t w = Word(1 + static_cast<unsigned>(rng() % 255), rng());
         const double v = Real6WordToDouble(w);
-        const double root = Real6DoubleSqrt(v);
-        const std::uint64_t truncated = Real6WordOfDoubleBits(std::bit_cast<std::uint64_t>(root));
-        if (truncated != software::SquareRootWord(w) && floorPlusOne < 300) {
-            ++floorPlusOne;
+        const double root = DoubleSqrt(v);
+        const bool high = HeldSpare(root) > 8000;
+        if (high && departures < 300 && RootDeparts(w)) {
+            ++departures;
             check(w);
         }
         if (HeldSpare(root) == 0 && std::fma(root, root, -v) > 0 && roundedUp < 100) {
@@ -143,12 +166,12 @@ TEST(FastRoot, FloorPlusOneAndDoubleRootsRoundedOntoTheNextValue) {
             check(w);
         }
     }
-    EXPECT_EQ(floorPlusOne, 300);
+    EXPECT_EQ(departures, 300);
     EXPECT_EQ(roundedUp, 100);
     EXPECT_EQ(check.mismatches, 0);
 }
 
-// Heron's iteration with the public operations, counting its steps.
+// The steps Heron's iteration takes, counted on the definition's own terms.
 int HeronSteps(std::uint64_t w) {
     const Real6 v = Real6FromWord(w);
     const int e0 = 128 + static_cast<int>(std::floor((v.bytes[0] - 128) / 2.0));
@@ -197,155 +220,116 @@ TEST(FastRoot, WhereTheNumberOfStepsChanges) {
 TEST(FastRoot, RandomValuesOverTheWholeRange) {
     std::mt19937_64 rng(4);
     RootCheck check;
-    for (int i = 0; i < 3000000 && check.mismatches == 0; ++i)
+    for (int i = 0; i < 1000000 && check.mismatches == 0; ++i)
         check(Word(static_cast<unsigned>(rng() % 256), rng()));
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastRoot, HeldRootOfZeroAndOfTheRangeEnds) {
+TEST(FastRoot, HeldRootOfZeroAndNegativeValues) {
     EXPECT_EQ(software::HeldSquareRoot(Held{0}).value, 0.0);
-    for (const std::uint64_t w : {Word(1, 0), Word(255, kFractionMask), Word(2, 1)})
-        EXPECT_EQ(WordHex(HeldWord(software::HeldSquareRoot(Held{Real6WordToDouble(w)}))),
-                  WordHex(software::SquareRootWord(w)));
-}
-
-// ------------------------------------------------------------ signed root
-
-TEST(FastSignedRoot, IsTheProductWithTheSign) {
-    const Real6 roots[] = {Real6Zero, R6(0x01, 0, 0, 0, 0, 0), R6(0x81, 0xF9, 0x33, 0xF3, 0x04, 0x35),
-                           R6(0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F), R6(0x00, 1, 2, 3, 4, 5)};
-    for (const std::int16_t sign : {std::int16_t{-1}, std::int16_t{0}, std::int16_t{1}})
-        for (const Real6 root : roots)
-            EXPECT_EQ(Hex(software::SignedRoot(sign, root)),
-                      Hex(Real6Mul(Real6FromInt32(sign), root)))
-                << sign << " " << Hex(root);
+    for (const Real6 v : {Real6FromInt32(-1), R6(0x01, 0, 0, 0, 0, 0x80)})
+        EXPECT_EQ(FaultOf([&] { (void)software::SquareRoot(v); }), InvalidOperationError) << Hex(v);
 }
 
 // --------------------------------------------------------- fused new x
 
-// The fused new x against the expression: the same Real6 or the same fault.
+// The fused new x against the viewer's formula: the same Real6 or the same
+// fault.
 struct NewXCheck {
-    int mismatches = 0;
-    void operator()(Real6 y, std::int16_t sign, Real6 radicand) {
-        Real6 fast{}, exact{};
-        const int fastFault =
-            FaultOf([&] { fast = coprocessor::SignedRootDifference(y, sign, radicand); });
-        const int exactFault =
-            FaultOf([&] { exact = coprocessor::SignedRootDifferenceExact(y, sign, radicand); });
-        if ((fastFault != exactFault || fast != exact) && ++mismatches <= 10)
-            ADD_FAILURE() << Hex(y) << " - " << sign << " * sqrt|" << Hex(radicand) << "|: fast "
-                          << Hex(fast) << " (" << fastFault << "), exact " << Hex(exact) << " ("
-                          << exactFault << ")";
+    int mismatches = 0, compared = 0;
+    void operator()(const NewXInput& in) {
+        Real6 fast{}, definition{};
+        const int fastFault = FaultOf([&] { fast = CoprocessorNewXFast(in); });
+        const int definitionFault = FaultOf([&] { definition = CoprocessorNewXDefinition(in); });
+        ++compared;
+        if ((fastFault != definitionFault || (fastFault == 0 && fast != definition)) &&
+            ++mismatches <= 10)
+            ADD_FAILURE() << "x " << Hex(in.x) << " y " << Hex(in.y) << " b " << Hex(in.b) << " c "
+                          << Hex(in.c) << ": fast " << Hex(fast) << " (" << fastFault
+                          << "), definition " << Hex(definition) << " (" << definitionFault << ")";
     }
 };
 
-const std::int16_t kSigns[] = {-1, 0, 1};
-
-// The root as ToReal6 stores it, with the sign.
-std::uint64_t StoredRootWord(Real6 radicand, std::int16_t sign) {
-    const Real6 root = ToReal6(coprocessor::SquareRoot(coprocessor::Abs(radicand)));
-    const std::uint64_t w = Real6Word(root);
-    return sign < 0 && w != 0 ? w ^ Real6SignBit : w;
-}
-
-TEST(FastNewX, DifferencesAroundAMidpoint) {
-    // Inputs whose double difference lies within 24 units of a midpoint
-    // between Real6 values, where the fast form must hand over or be right.
+TEST(FusedNewX, DifferencesAtAndNearAMidpointAtEachDepth) {
+    // The double difference exactly at a midpoint between Real6 values, and
+    // a step of its spare bits either side (with cancellation the double
+    // difference is exact, its spare bits multiples of 2^depth), and at the
+    // edges of the window the fused form hands over in: at each depth of
+    // cancellation it settles, and with none (depth 0 and above the root).
     std::mt19937_64 rng(5);
     NewXCheck check;
-    int found = 0;
-    for (int i = 0; found < 20000; ++i) {
-        const Real6 y = RandomReal6(rng, RandomExponent(rng, 100, 160));
-        const Real6 radicand = RandomReal6(rng, RandomExponent(rng, 100, 180));
-        const std::int16_t sign = (rng() & 1) ? 1 : -1;
-        const double root = Real6DoubleSqrt(std::fabs(ToDouble(radicand)));
-        const double difference = ToDouble(y) - sign * root;
-        const unsigned spare = HeldSpare(difference);
-        if (spare + 24 - 0x1000 > 48) continue;
-        ++found;
-        check(y, sign, radicand);
+    int missing = 0;
+    for (int depth = -2; depth <= 12; ++depth) {
+        const unsigned step = depth > 0 ? 1u << depth : 1u;
+        const unsigned window = coprocessor::NewXMidpointWindow(depth);
+        const unsigned half = Real6HalfUnit;
+        const unsigned spares[] = {half,          half - step,       half + step,
+                                   half - window, half + window,     half - window - step,
+                                   half + window + step};
+        for (const unsigned spare : spares) {
+            if (spare >= 2 * half || spare % step != 0) continue;
+            for (int n = 0; n < 6; ++n) {
+                const std::optional<NewXInput> in = NewXAtSpare(rng, depth, spare, 200000);
+                if (!in) {
+                    ++missing;
+                    ADD_FAILURE() << "no input at depth " << depth << " with spare bits " << spare;
+                    break;
+                }
+                check(*in);
+            }
+        }
     }
+    EXPECT_EQ(missing, 0) << "inputs not found";
+    EXPECT_GT(check.compared, 400);
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastNewX, CancellationZerosAndPowersOfTwo) {
+TEST(FusedNewX, CancellationDeeperThanSettled) {
+    // From depth 11 on every case is handed over; the deepest ones keep fewer
+    // bits than the Real6 result, and a double root half a unit off moves it.
     std::mt19937_64 rng(6);
     NewXCheck check;
-    for (int i = 0; i < 4000; ++i) {
-        const Real6 radicand = RandomReal6(rng, RandomExponent(rng, 1, 255));
-        for (const std::int16_t sign : kSigns) {
-            // |y| near the root: y - sign * root cancels to a few units.
-            const std::uint64_t root = StoredRootWord(radicand, sign == 0 ? 1 : sign);
-            for (int d = -4; d <= 4; ++d)
-                check(Real6FromWord(root + (static_cast<std::uint64_t>(d) << 8)), sign, radicand);
-            // y = 0, root 0 (a zero radicand) and both.
-            check(Real6Zero, sign, radicand);
-            const Real6 y = RandomReal6(rng, RandomExponent(rng, 1, 255));
-            check(y, sign, Real6Zero);
-            check(Real6Zero, sign, Real6Zero);
-            // Results near a power of two: y = 2^j + sign * root, a few units off.
-            const Real6 rootValue = ToReal6(coprocessor::SquareRoot(coprocessor::Abs(radicand)));
-            const Real6 power = R6(static_cast<std::uint8_t>(RandomExponent(rng, 1, 255)), 0, 0, 0,
-                                   0, 0);
-            const Real6 target = sign < 0 ? Real6Sub(power, rootValue) : Real6Add(power, rootValue);
-            for (int d = -3; d <= 3; ++d)
-                check(Real6FromWord(Real6Word(target) + (static_cast<std::uint64_t>(d) << 8)), sign,
-                      radicand);
-        }
-    }
-    EXPECT_EQ(check.mismatches, 0);
-}
-
-TEST(FastNewX, CancellationOfEveryDepthAtTheEdgesOfItsWindow) {
-    // With the difference k binades below the root, the fast form hands over
-    // within 8 * 2^(k-2) of a midpoint; inputs within that window and just
-    // outside it, for every k it takes (up to 10) and beyond.
-    std::mt19937_64 rng(12);
-    NewXCheck check;
-    for (int k = 0; k <= 12; ++k) {
-        const unsigned window = 8u << (k > 2 ? k - 2 : 0);
+    for (int depth = coprocessor::NewXDeepestSettled + 1; depth <= 30; ++depth) {
         int found = 0;
-        for (int attempt = 0; attempt < 3000000 && found < 2000; ++attempt) {
-            const Real6 radicand = RandomReal6(rng, RandomExponent(rng, 60, 200));
-            const std::int16_t sign = (rng() & 1) ? 1 : -1;
-            const std::uint64_t root = StoredRootWord(radicand, sign);
-            // y = the signed root plus about 2^-k of it.
-            const std::uint64_t offset = (std::uint64_t{1} << (39 - k)) + (rng() & ((std::uint64_t{1} << (39 - k)) - 1));
-            const Real6 y = Real6FromWord((rng() & 1) ? root + (offset << 8) : root - (offset << 8));
-            const double root64 = Real6DoubleSqrt(std::fabs(ToDouble(radicand)));
-            const unsigned spare = HeldSpare(ToDouble(y) - sign * root64);
-            const unsigned distance = spare > 0x1000 ? spare - 0x1000 : 0x1000 - spare;
-            // Beyond 10 binades every input is handed over: take any.
-            if (k <= 10 && distance > window + 3) continue;
-            ++found;
-            check(y, sign, radicand);
+        for (int attempt = 0; attempt < 400000 && found < 40; ++attempt) {
+            const std::optional<NewXInput> in = NewXAtSpare(rng, depth, 0, 1);
+            if (in) {
+                check(*in);
+                ++found;
+            }
         }
-        EXPECT_GT(found, 200) << k;
+        EXPECT_GT(found, 0) << depth;
     }
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastNewX, TheRangeEnds) {
+TEST(FusedNewX, ZerosAndTheRangeEnds) {
     NewXCheck check;
-    const Real6 ends[] = {R6(0x01, 0, 0, 0, 0, 0),          R6(0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F),
-                          R6(0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F), R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F),
-                          R6(0xFF, 0, 0, 0, 0, 0x80),          R6(0x81, 0, 0, 0, 0, 0)};
-    for (const Real6 y : ends)
-        for (const Real6 radicand : ends)
-            for (const std::int16_t sign : kSigns)
-                check(y, sign, radicand);
+    const Real6 values[] = {Real6Zero,
+                            R6(0x01, 0, 0, 0, 0, 0),
+                            R6(0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F),
+                            R6(0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F),
+                            R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F),
+                            R6(0xFF, 0, 0, 0, 0, 0x80),
+                            Real6FromInt32(1),
+                            Real6FromInt32(-1)};
+    for (const Real6 x : values)
+        for (const Real6 y : values)
+            for (const Real6 c : values)
+                for (const Real6 b : {Real6Zero, Real6FromInt32(1), R6(0xC0, 0, 0, 0, 0, 0x80)})
+                    check({x, y, b, c});
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastNewX, RandomValues) {
+TEST(FusedNewX, RandomValuesOfTheOrbitsSizesAndOfAnySize) {
     std::mt19937_64 rng(7);
     NewXCheck check;
-    for (int i = 0; i < 1500000 && check.mismatches == 0; ++i) {
+    for (int i = 0; i < 400000 && check.mismatches == 0; ++i) {
         const bool orbit = (i & 1) != 0;
-        const Real6 y = RandomReal6(rng, orbit ? RandomExponent(rng, 109, 141) : RandomExponent(rng, 1, 255));
-        const Real6 radicand =
-            RandomReal6(rng, orbit ? RandomExponent(rng, 100, 150) : RandomExponent(rng, 1, 255));
-        check(y, kSigns[rng() % 3], radicand);
+        const auto value = [&] {
+            return RandomReal6(rng, orbit ? RandomExponent(rng, 109, 141) : RandomExponent(rng, 1, 255));
+        };
+        check({(i % 16) == 0 ? Real6Zero : value(), value(), value(), value()});
     }
     EXPECT_EQ(check.mismatches, 0);
 }
@@ -380,7 +364,7 @@ HeldCheck MulCheck() {
     return {"*", HeldMul, Real6MulWords};
 }
 HeldCheck AddCheck() {
-    return {"+", HeldAdd, Real6AddWords};
+    return {"+", HeldAdd<>, Real6AddWords};
 }
 HeldCheck SubCheck() {
     return {"-", HeldSub, SubWords};
@@ -391,7 +375,51 @@ HeldCheck SubMagnitudeCheck() {
             [](std::uint64_t a, std::uint64_t b) { return SubWords(a, b) & ~Real6SignBit; }};
 }
 
-TEST(HeldValues, ProductsWithAllSpareBitsZero) {
+TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
+    // The smaller operand, all ones, at the distances where the sum's form
+    // changes: equal exponents, the double's spare bits (13), the last one
+    // whose top bit still reaches the larger's last place (39) and the first
+    // one that drops it whole (40), and the double's mantissa (52, 53). Of
+    // equal signs and of different ones, in both orders.
+    std::mt19937_64 rng(9);
+    HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
+    for (const unsigned apart : {0u, 1u, 2u, 12u, 13u, 14u, 38u, 39u, 40u, 41u, 51u, 52u, 53u, 60u}) {
+        for (int i = 0; i < 200; ++i) {
+            const auto [a, b] = SumOperandsApart(rng, apart, (i & 1) != 0);
+            add(a, b);
+            add(b, a);
+            sub(a, b ^ Real6SignBit);
+            magnitude(b, a ^ Real6SignBit);
+        }
+    }
+    EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+}
+
+TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
+    std::mt19937_64 rng(10);
+    HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
+        const std::uint64_t near = Canonical(a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8));
+        sub(a, near);
+        magnitude(a, near);
+        add(a, near ^ Real6SignBit);
+        add(a, 0);
+        add(0, a);
+        sub(0, a);
+    }
+    sub(0, 0);
+    const std::uint64_t largest = Word(255, kFractionMask), smallest = Word(1, 0);
+    add(largest, largest);
+    sub(largest, largest ^ Real6SignBit);
+    sub(smallest, Word(1, 1));
+    add(smallest, Word(2, 0, true));
+    magnitude(smallest, Word(1, 1));
+    magnitude(largest ^ Real6SignBit, largest);
+    EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
+}
+
+TEST(HeldProducts, WithAllSpareBitsZero) {
     // Exact products (few significant bits) and products that round up onto
     // a 40-bit value, found by search.
     std::mt19937_64 rng(8);
@@ -413,48 +441,13 @@ TEST(HeldValues, ProductsWithAllSpareBitsZero) {
         check(a, b);
     }
     EXPECT_EQ(roundedUp, 300);
+    // Products at the range's ends: overflow, underflow to zero, the last
+    // exponent bytes either side.
+    for (const unsigned ea : {1u, 64u, 128u, 192u, 255u})
+        for (const unsigned eb : {1u, 63u, 64u, 65u, 128u, 191u, 192u, 255u})
+            for (const std::uint64_t f : {std::uint64_t{0}, kFractionMask})
+                check(Word(ea, f), Word(eb, kFractionMask - f, true));
     EXPECT_EQ(check.mismatches, 0);
-}
-
-TEST(HeldValues, SumsAndDifferencesByDistanceAndCancellation) {
-    // Every distance between the exponents from 0 to 60 (the truncation of
-    // the smaller operand changes form at 40 and 51), both signs, with
-    // near-equal magnitudes for cancellation, zeros and the range ends.
-    std::mt19937_64 rng(9);
-    HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
-    for (unsigned apart = 0; apart <= 60; ++apart) {
-        for (int i = 0; i < 400; ++i) {
-            const unsigned e = RandomExponent(rng, 62, 250);
-            const std::uint64_t a = Word(e, RandomFraction(rng), (rng() & 1) != 0);
-            const std::uint64_t b =
-                Word(e > apart ? e - apart : 1, RandomFraction(rng), (rng() & 1) != 0);
-            add(a, b);
-            add(b, a);
-            sub(a, b);
-            sub(b, a);
-            magnitude(a, b);
-            magnitude(b, a);
-        }
-    }
-    for (int i = 0; i < 20000; ++i) {
-        const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
-        const std::uint64_t near = a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8);
-        sub(a, near);
-        magnitude(a, near);
-        add(a, near ^ Real6SignBit);
-        add(a, 0);
-        add(0, a);
-        sub(0, a);
-    }
-    sub(0, 0);
-    const std::uint64_t largest = Word(255, kFractionMask), smallest = Word(1, 0);
-    add(largest, largest);
-    sub(largest, largest ^ Real6SignBit);
-    sub(smallest, Word(1, 1));
-    add(smallest, Word(2, 0, true));
-    magnitude(smallest, Word(1, 1));
-    magnitude(largest ^ Real6SignBit, largest);
-    EXPECT_EQ(add.mismatches + sub.mismatches + magnitude.mismatches, 0);
 }
 
 // A random operand of either sign: of an orbit's sizes, or with an exponent
@@ -465,7 +458,7 @@ std::uint64_t RandomOperand(std::mt19937_64& rng, bool orbit, int lowest) {
 }
 
 TEST(HeldValues, RandomOperands) {
-    std::mt19937_64 rng(10);
+    std::mt19937_64 rng(11);
     HeldCheck mul = MulCheck(), add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     for (int i = 0; i < 1000000; ++i) {
         const bool orbit = (i & 1) != 0;
@@ -498,7 +491,7 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
         std::uint64_t product = 0;
         if (FaultOf([&] { product = Real6MulWords(b, x); }) != 0) continue;
         const auto e = static_cast<int>(product & 0xFF) + static_cast<int>(rng() % 91) - 45;
-        c = (i & 6) == 0   ? product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8)
+        c = (i & 6) == 0   ? Canonical(product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8))
             : (i & 6) == 2 ? RandomOperand(rng, orbit, 1)
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
                                   (rng() & 1) != 0);
@@ -508,7 +501,7 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
 }
 
 TEST(HeldValues, NearestIntegersOfBothBuilds) {
-    std::mt19937_64 rng(11);
+    std::mt19937_64 rng(13);
     int mismatches = 0;
     const auto check = [&](Real6 v) {
         std::int32_t fast = 0, exact = 0;
@@ -529,13 +522,61 @@ TEST(HeldValues, NearestIntegersOfBothBuilds) {
             check(Real6FromWord(Real6Word(half) + (static_cast<std::uint64_t>(d) << 8)));
         }
     check(Real6Zero);
-    for (const unsigned exponent : {159u, 160u, 161u})
+    for (const unsigned exponent : {158u, 159u, 160u, 161u})
         for (const std::uint64_t fraction : {std::uint64_t{0}, kFractionMask, std::uint64_t{1} << 8})
             for (const bool negative : {false, true})
                 check(Real6FromWord(Word(exponent, fraction, negative)));
     for (int i = 0; i < 300000; ++i)
         check(RandomReal6(rng, RandomExponent(rng, 100, 162)));
     EXPECT_EQ(mismatches, 0);
+}
+
+// ---------------------------------------------------------------- orbits
+
+// Orbits from the origin: each build's held steps, as the picture loop runs
+// them, against the definitions, step by step.
+TEST(HeldOrbits, StepsOfBothBuildsFromTheOrigin) {
+    std::mt19937_64 rng(14);
+    for (const bool coprocessor : {false, true}) {
+        for (int orbit = 0; orbit < 40; ++orbit) {
+            const Real6 a = RandomReal6(rng, RandomExponent(rng, 115, 135));
+            const Real6 b = RandomReal6(rng, RandomExponent(rng, 115, 135));
+            const Real6 c = RandomReal6(rng, RandomExponent(rng, 115, 135));
+            Real6 x = Real6Zero, y = Real6Zero;
+            Held hx{0}, hy{0};
+            for (int step = 0; step < 20000; ++step) {
+                const NewXInput in{x, y, b, c};
+                const Real6 nextX =
+                    coprocessor ? CoprocessorNewXDefinition(in) : SoftwareNewXDefinition(in);
+                const Held nextHx = coprocessor
+                                        ? coprocessor_formulas::NewX(hx, hy, HeldOf(b), HeldOf(c))
+                                        : software_formulas::NewX(hx, hy, HeldOf(b), HeldOf(c));
+                const Real6 nextY = Real6Sub(a, x);
+                hy = coprocessor ? coprocessor_formulas::NewY(HeldOf(a), hx)
+                                 : software_formulas::NewY(HeldOf(a), hx);
+                x = nextX;
+                y = nextY;
+                hx = nextHx;
+                ASSERT_EQ(WordHex(HeldWord(hx)), Hex(x))
+                    << (coprocessor ? "scatter87" : "scatter") << " orbit " << orbit << " step " << step;
+                ASSERT_EQ(WordHex(HeldWord(hy)), Hex(y))
+                    << (coprocessor ? "scatter87" : "scatter") << " orbit " << orbit << " step " << step;
+            }
+        }
+    }
+}
+
+TEST(HeldOrbits, ScaledPointsAndPixels) {
+    std::mt19937_64 rng(15);
+    for (int i = 0; i < 200000; ++i) {
+        const Real6 v = RandomReal6(rng, RandomExponent(rng, 109, 141));
+        const Real6 zoom = R6(0x83, static_cast<std::uint8_t>(rng()), 0, 0, 0, 0x10);
+        const Real6 offset = Real6Mul(v, zoom);
+        ASSERT_EQ(WordHex(HeldWord(software_formulas::Scaled(HeldOf(v), HeldOf(zoom)))), Hex(offset));
+        ASSERT_EQ(software_formulas::Pixel(HeldOf(offset)), software::NearestInt32(offset)) << Hex(offset);
+        ASSERT_EQ(coprocessor_formulas::Pixel(HeldOf(offset)), coprocessor::NearestInt32(offset))
+            << Hex(offset);
+    }
 }
 
 } // namespace

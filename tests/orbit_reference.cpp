@@ -37,7 +37,7 @@ std::vector<OrbitPixel> SoftwareOrbit(Real6 a, Real6 b, Real6 c, Real6 zoom, std
         const std::int32_t column = software::NearestInt32(Real6Mul(x, zoom));
         const std::int32_t row = software::NearestInt32(Real6Mul(y, zoom));
         pixels.push_back({Wrap(column, centreX), Wrap(row, centreY)});
-        const Real6 root = software::SquareRoot(Real6Abs(Real6Sub(Real6Mul(b, x), c)));
+        const Real6 root = Real6SquareRoot(Real6Abs(Real6Sub(Real6Mul(b, x), c)));
         const int sign = Real6Compare(x, Real6Zero);
         const Real6 newX = Real6Sub(y, Real6Mul(Real6FromInt32(sign), root));
         y = Real6Sub(a, x);

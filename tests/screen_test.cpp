@@ -86,7 +86,7 @@ TEST_F(ScreenTest, PlotPointRoundsClipsAndWraps) {
     for (const Case& c : cases) {
         Drawn.open.clear();
         ClearDevice();
-        PlotPoint(Real6Of(c.px), Real6Of(c.py), 12);
+        PlotPoint(HeldOf(Real6Of(c.px)), HeldOf(Real6Of(c.py)), 12);
         const auto column =
             static_cast<std::int16_t>(Coprocessor ? c.columnCoprocessor : c.columnSoftware);
         const auto row = static_cast<std::int16_t>(

@@ -53,8 +53,11 @@ TEST(SoftwareSquareRoot, WorkedValues) {
         {R6(0xFF, 0, 0, 0, 0, 0), R6(0xC0, 0, 0, 0, 0, 0)}, // 2^126
         {Real6Zero, Real6Zero},
     };
-    for (const auto& row : table)
+    // The fast root and its definition.
+    for (const auto& row : table) {
         EXPECT_EQ(Hex(software::SquareRoot(row.v)), Hex(row.root)) << Hex(row.v);
+        EXPECT_EQ(Hex(Real6SquareRoot(row.v)), Hex(row.root)) << Hex(row.v);
+    }
 }
 
 TEST(SoftwareSquareRoot, ExactSquaresHaveExactRoots) {
@@ -64,23 +67,9 @@ TEST(SoftwareSquareRoot, ExactSquaresHaveExactRoots) {
 
 TEST(SoftwareSquareRoot, NegativeIsFatal207) {
     for (const Real6 v : {Real6FromInt32(-1), Real6FromInt32(-100), R6(0x01, 0, 0, 0, 0, 0x80),
-                          R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF)})
+                          R6(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF)}) {
         EXPECT_EQ(FaultOf([&] { software::SquareRoot(v); }), InvalidOperationError) << Hex(v);
-}
-
-// The iteration step by step with the public operations: halving by
-// decrementing the exponent byte, stopping on the step's exponent byte.
-Real6 HeronByOperations(Real6 v) {
-    if (v.bytes[0] == 0) return v;
-    const int e0 = 128 + static_cast<int>(std::floor((v.bytes[0] - 128) / 2.0));
-    Real6 y = v;
-    y.bytes[0] = static_cast<std::uint8_t>(e0);
-    for (;;) {
-        Real6 s = Real6Add(Real6Div(v, y), y);
-        --s.bytes[0];
-        const Real6 d = Real6Sub(s, y);
-        y = s;
-        if (d.bytes[0] < e0 - 20) return y;
+        EXPECT_EQ(FaultOf([&] { Real6SquareRoot(v); }), InvalidOperationError) << Hex(v);
     }
 }
 
@@ -108,9 +97,9 @@ TEST(SoftwareSquareRoot, RandomValuesFollowTheIterationAndStayWithinOneUnit) {
         Real6 v = i < 3 ? roundedUp[i] : RandomReal6(rng, RandomExponent(rng, 1, 255));
         v.bytes[5] &= 0x7F;
         const Real6 root = software::SquareRoot(v);
-        const Real6 expected = HeronByOperations(v);
-        if ((root != expected || !WithinOneUnit(root, v)) && ++failures <= 20)
-            ADD_FAILURE() << "SquareRoot(" << Hex(v) << ") = " << Hex(root) << ", iteration gives "
+        const Real6 expected = Real6SquareRoot(v);
+        if ((root != expected || !WithinOneUnit(expected, v)) && ++failures <= 20)
+            ADD_FAILURE() << "SquareRoot(" << Hex(v) << ") = " << Hex(root) << ", the iteration gives "
                           << Hex(expected);
     }
     EXPECT_EQ(failures, 0);

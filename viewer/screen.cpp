@@ -30,10 +30,6 @@ void OpenScreen() {
     CenterY = static_cast<std::int16_t>(build_formulas::Center(MaxY));
 }
 
-void PlotPoint(Real6 px, Real6 py, std::int16_t colour) {
-    PlotPoint(HeldOf(px), HeldOf(py), colour);
-}
-
 void PlotPoint(Held px, Held py, std::int16_t colour) {
     const std::int16_t column = ScreenCoordinate(px, CenterX);
     const std::int16_t row = ScreenCoordinate(py, CenterY);

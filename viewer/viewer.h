@@ -33,9 +33,8 @@ void CoprocessorStart();
 // Seeds the generator from the clock, enters the adapter's graphics mode and
 // fixes MaxX, MaxY and the centre.
 void OpenScreen();
-// Sets the pixel at the centre plus (px, py) rounded to whole pixels.
-void PlotPoint(Real6 px, Real6 py, std::int16_t colour);
-// The same for the held values of the picture loop.
+// Sets the pixel at the centre plus (px, py) rounded to whole pixels; the
+// coordinates are the held values of the picture loop.
 void PlotPoint(Held px, Held py, std::int16_t colour);
 
 // One turn of the picture loop: ChooseParameters, then DrawPicture with

@@ -1,0 +1,638 @@
+// fast_forms_verify: the fast forms of the orbit's operations against their
+// definitions, on more inputs than a test can take, on many threads.
+//
+//   fast_forms_verify CLASS [MILLIONS] [--threads N]
+//       random and constructed inputs of one class (or "all"), MILLIONS
+//       millions of them (20 by default); prints the inputs compared and the
+//       mismatches (the same result or the same fatal error is a match).
+//   fast_forms_verify root [--checkpoint FILE] [--threads N] [--seconds S] [--chunks N]
+//       every input of the Real6 root: both exponent parities with every
+//       fraction (2 x 2^39), in chunks taken in an order that covers every
+//       cell of the root's table evenly; resumes from FILE, writes it as it
+//       goes and when stopped (Ctrl-C, SIGTERM, after S seconds or N more
+//       chunks).
+//   fast_forms_verify root-margins [MILLIONS]
+//       searches each cell of the root's table for inputs that the
+//       definition settles away from the truncated double root, just past
+//       the cell's settled range, and prints them as a table for the test.
+//
+// The exit code is 1 when there is a mismatch, 2 on a usage error.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/fast_forms_cases.h"
+#include "tests/fatal_catcher.h"
+
+using namespace fast_forms;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Prints the usage and the classes; exit code 2.
+[[noreturn]] void Usage();
+
+// A result or a fault, comparable.
+struct Outcome {
+    std::uint64_t word = 0;
+    int fault = 0;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+template <class F> Outcome Run(F&& f) {
+    Outcome outcome;
+    outcome.fault = FaultOf([&] { outcome.word = f(); });
+    if (outcome.fault != 0) outcome.word = 0;
+    return outcome;
+}
+
+struct Counts {
+    std::atomic<std::uint64_t> compared{0}, mismatches{0};
+};
+
+std::mutex printing;
+
+void Mismatch(Counts& counts, const char* what, std::uint64_t a, std::uint64_t b, std::uint64_t c,
+              std::uint64_t d, Outcome fast, Outcome definition) {
+    if (counts.mismatches.fetch_add(1) >= 10) return;
+    const std::lock_guard<std::mutex> lock(printing);
+    std::printf("mismatch %s: %012llX %012llX %012llX %012llX: fast %012llX (%d), definition "
+                "%012llX (%d)\n",
+                what, static_cast<unsigned long long>(a), static_cast<unsigned long long>(b),
+                static_cast<unsigned long long>(c), static_cast<unsigned long long>(d),
+                static_cast<unsigned long long>(fast.word), fast.fault,
+                static_cast<unsigned long long>(definition.word), definition.fault);
+    std::fflush(stdout);
+}
+
+// Random words: an exponent byte in lo..hi, the tests' fractions (which
+// favour all ones, all zeros and single bits), a random sign.
+struct Source {
+    std::mt19937_64 rng;
+    std::uint64_t Word(unsigned lo, unsigned hi, bool sign = true) {
+        const auto exponent = static_cast<unsigned>(lo + rng() % (hi - lo + 1));
+        return fast_forms::Word(exponent, RandomFraction(rng), sign && (rng() & 1) != 0);
+    }
+    // Orbit sizes for a quarter, the whole range otherwise.
+    std::uint64_t Any() {
+        return (rng() & 3) == 0 ? Word(100, 150) : Word(1, 255);
+    }
+};
+
+// Runs body(source, count) on every thread, the inputs shared out.
+void OnThreads(unsigned threads, std::uint64_t seed, std::uint64_t total,
+               const std::function<void(Source&, std::uint64_t)>& body) {
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            Source source{std::mt19937_64(seed * 1000 + t)};
+            body(source, total / threads + (t < total % threads ? 1 : 0));
+        });
+    for (std::thread& thread : pool)
+        thread.join();
+}
+
+// ------------------------------------------------------- the random classes
+
+void CompareRoot(Counts& counts, std::uint64_t w) {
+    const Outcome fast{RootFast(w), 0}, definition{RootDefinition(w), 0};
+    if (!(fast == definition)) Mismatch(counts, "root", w, 0, 0, 0, fast, definition);
+}
+
+void RootClass(Source& s, std::uint64_t n, Counts& counts) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::uint64_t w = s.Word(1, 255, false);
+        if ((i & 3) == 0) {
+            // Exact squares of 20-bit numbers and their neighbours.
+            const std::uint64_t k = (std::uint64_t{1} << 19) | (s.rng() & ((1u << 19) - 1));
+            std::uint64_t square = k * k;
+            if ((square >> 39) == 0) square <<= 1;
+            w = Word(Real6WordExponent(w), square + s.rng() % 7 - 3);
+        } else if ((i & 3) == 1) {
+            // Within a few units of a cell's start or end.
+            const std::uint64_t cell = s.rng() % (kCells + 1);
+            w = Word(Real6WordExponent(w), (cell << kCellShift) + s.rng() % 9 - 4);
+        }
+        CompareRoot(counts, w);
+    }
+    counts.compared += n;
+}
+
+void CompareNewX(Counts& counts, const NewXInput& in, bool coprocessor) {
+    const Outcome fast = Run([&] {
+        return Real6Word(coprocessor ? CoprocessorNewXFast(in) : SoftwareNewXFast(in));
+    });
+    const Outcome definition = Run([&] {
+        return Real6Word(coprocessor ? CoprocessorNewXDefinition(in) : SoftwareNewXDefinition(in));
+    });
+    if (!(fast == definition))
+        Mismatch(counts, coprocessor ? "scatter87 new x" : "scatter new x", Real6Word(in.x),
+                 Real6Word(in.y), Real6Word(in.b), Real6Word(in.c), fast, definition);
+}
+
+// Inputs of a new x: random ones of any size or of the orbit's; y near the
+// signed root for cancellation of every depth; and constructed ones whose
+// double difference lies exactly at a midpoint, or a few units from it, at
+// each depth.
+NewXInput RandomNewX(Source& s, std::uint64_t i) {
+    NewXInput in{Real6FromWord(s.Any()), Real6FromWord(s.Any()), Real6FromWord(s.Any()),
+                 Real6FromWord(s.Any())};
+    if ((i & 15) == 0) in.x = Real6Zero;
+    if ((i & 3) == 1) {
+        Real6 magnitude{};
+        if (FaultOf([&] { magnitude = Real6Abs(Real6Sub(Real6Mul(in.b, in.x), in.c)); }) != 0)
+            return in;
+        const std::uint64_t root = Real6Word(Real6SquareRoot(magnitude));
+        const std::uint64_t offset = (s.rng() & ((std::uint64_t{1} << (s.rng() % 40)) - 1)) << 8;
+        const std::uint64_t near = (s.rng() & 1) ? root + offset : root - offset;
+        in.y = Real6FromWord(Canonical(Sgn(in.x) < 0 ? near ^ Real6SignBit : near));
+    }
+    return in;
+}
+
+void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+        bool made = false;
+        if ((i & 255) == 3) {
+            const int depth = static_cast<int>(s.rng() % 18) - 2;
+            const int unit = depth > 0 ? 1 << std::min(depth, 12) : 1;
+            const int steps = static_cast<int>(s.rng() % 5) - 2;
+            const auto spare = static_cast<unsigned>(static_cast<int>(Real6HalfUnit) + steps * unit);
+            const std::optional<NewXInput> in =
+                NewXAtSpare(s.rng, depth, depth >= 13 ? 0 : spare, 20000);
+            if (in) {
+                CompareNewX(counts, *in, coprocessor);
+                made = true;
+            }
+        }
+        if (!made) CompareNewX(counts, RandomNewX(s, i), coprocessor);
+    }
+    counts.compared += n;
+}
+
+// The held sums, differences and magnitudes of differences, and the
+// products, against the word operations: operands of any size, near-equal
+// ones, and pairs at every distance of exponent up to 60 with the smaller's
+// bits all ones.
+void SumClass(Source& s, std::uint64_t n, Counts& counts) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::uint64_t a = s.Any(), b;
+        switch (i & 3) {
+        case 0:
+            b = a + ((s.rng() % 9) << 8) - (4u << 8);
+            break;
+        case 1:
+            std::tie(a, b) = SumOperandsApart(s.rng, static_cast<unsigned>(s.rng() % 61), (s.rng() & 1) != 0);
+            if (s.rng() & 1) std::swap(a, b);
+            break;
+        default:
+            b = s.Any();
+        }
+        const Held ha{Real6WordToDouble(a)}, hb{Real6WordToDouble(b)};
+        const struct {
+            const char* name;
+            Outcome fast, definition;
+        } checks[] = {
+            {"sum", Run([&] { return HeldWord(HeldAdd(ha, hb)); }), Run([&] { return Real6AddWords(a, b); })},
+            {"difference", Run([&] { return HeldWord(HeldSub(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b ^ Real6SignBit); })},
+            {"|difference|", Run([&] { return HeldWord(HeldSubMagnitude(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; })},
+            {"product", Run([&] { return HeldWord(HeldMul(ha, hb)); }), Run([&] { return Real6MulWords(a, b); })},
+        };
+        for (const auto& check : checks)
+            if (!(check.fast == check.definition))
+                Mismatch(counts, check.name, a, b, 0, 0, check.fast, check.definition);
+    }
+    counts.compared += n;
+}
+
+// |b*x - c| as the orbit takes it: the double product goes into the held
+// difference untruncated. c near the product, at every distance of exponent
+// from it up to 45 either side, or anywhere.
+void RadicandClass(Source& s, std::uint64_t n, Counts& counts) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t b = (i & 1) ? s.Word(100, 150) : s.Word(1, 255);
+        const std::uint64_t x = (i & 1) ? s.Word(100, 150) : s.Word(1, 255);
+        const Outcome product = Run([&] { return Real6MulWords(b, x); });
+        const int e = static_cast<int>(product.word & 0xFF) + static_cast<int>(s.rng() % 91) - 45;
+        const std::uint64_t c =
+            (i & 6) == 0   ? product.word + ((s.rng() % 9) << 8) - (4u << 8)
+            : (i & 6) == 2 ? s.Any()
+                           : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(s.rng),
+                                  (s.rng() & 1) != 0);
+        const Outcome fast = Run([&] {
+            return HeldWord(HeldSubMagnitude(
+                Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})},
+                Held{Real6WordToDouble(c)}));
+        });
+        const Outcome definition =
+            Run([&] { return Real6AddWords(Real6MulWords(b, x), c ^ Real6SignBit) & ~Real6SignBit; });
+        if (!(fast == definition)) Mismatch(counts, "|b*x - c|", b, x, c, 0, fast, definition);
+    }
+    counts.compared += n;
+}
+
+// Orbits from the origin with random parameters, the held steps of each
+// build against its definition, a fresh orbit every 100000 steps or after a
+// fault.
+void OrbitClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
+    std::uint64_t done = 0;
+    while (done < n) {
+        const Real6 a = Real6FromWord(s.Word(115, 135)), b = Real6FromWord(s.Word(115, 135)),
+                    c = Real6FromWord(s.Word(115, 135));
+        Real6 x = Real6Zero, y = Real6Zero;
+        for (int step = 0; step < 100000 && done < n; ++step, ++done) {
+            const NewXInput in{x, y, b, c};
+            const Outcome fast = Run([&] {
+                return Real6Word(coprocessor ? CoprocessorNewXFast(in) : SoftwareNewXFast(in));
+            });
+            const Outcome definition = Run([&] {
+                return Real6Word(coprocessor ? CoprocessorNewXDefinition(in)
+                                             : SoftwareNewXDefinition(in));
+            });
+            if (!(fast == definition))
+                Mismatch(counts, "orbit new x", Real6Word(x), Real6Word(y), Real6Word(b),
+                         Real6Word(c), fast, definition);
+            const Outcome fastY = Run([&] { return HeldWord(HeldSub(HeldOf(a), HeldOf(x))); });
+            const Outcome definitionY = Run([&] { return Real6Word(Real6Sub(a, x)); });
+            if (!(fastY == definitionY))
+                Mismatch(counts, "orbit new y", Real6Word(a), Real6Word(x), 0, 0, fastY, definitionY);
+            if (definition.fault != 0 || definitionY.fault != 0) break;
+            x = Real6FromWord(definition.word);
+            y = Real6FromWord(definitionY.word);
+        }
+    }
+    counts.compared += n;
+}
+
+struct RandomClass {
+    const char* name;
+    const char* what;
+    std::function<void(Source&, std::uint64_t, Counts&)> run;
+};
+
+const RandomClass kClasses[] = {
+    {"root-random", "the Real6 root on random and constructed inputs", RootClass},
+    {"newx", "the software build's new x",
+     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, false); }},
+    {"newx87", "the coprocessor build's fused new x",
+     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, true); }},
+    {"sum", "held sums, differences and products", SumClass},
+    {"radicand", "|b*x - c| with the untruncated product", RadicandClass},
+    {"orbit", "software orbit steps from the origin",
+     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, false); }},
+    {"orbit87", "coprocessor orbit steps from the origin",
+     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, true); }},
+};
+
+int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned threads) {
+    bool any = false, failed = false;
+    for (const RandomClass& c : kClasses) {
+        if (which != "all" && which != c.name) continue;
+        any = true;
+        Counts counts;
+        const auto start = Clock::now();
+        OnThreads(threads, std::hash<std::string>{}(c.name), total,
+                  [&](Source& s, std::uint64_t n) { c.run(s, n, counts); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%-9s %-52s %12llu compared %6llu mismatches  %.1f s\n", c.name, c.what,
+                    static_cast<unsigned long long>(counts.compared.load()),
+                    static_cast<unsigned long long>(counts.mismatches.load()), seconds);
+        std::fflush(stdout);
+        failed = failed || counts.mismatches.load() != 0;
+    }
+    if (!any) Usage();
+    return failed ? 1 : 0;
+}
+
+// ----------------------------------------------------- the root enumeration
+
+// The space: chunk c holds 2^kChunkBits fractions of the exponent parity
+// c & 1; its block of fractions is c >> 1 with its 15 bits reversed, so that
+// the chunks done at any time are spread over every cell of the table.
+constexpr unsigned kChunkBits = 24;
+constexpr std::uint32_t kBlocks = std::uint32_t{1} << (39 - kChunkBits);
+constexpr std::uint32_t kChunks = 2 * kBlocks;
+
+std::uint64_t ChunkFirstFraction(std::uint32_t chunk) {
+    std::uint32_t block = chunk >> 1, reversed = 0;
+    for (unsigned bit = 0; bit < 39 - kChunkBits; ++bit, block >>= 1)
+        reversed = (reversed << 1) | (block & 1);
+    return std::uint64_t{reversed} << kChunkBits;
+}
+
+struct Checkpoint {
+    std::vector<bool> done = std::vector<bool>(kChunks, false);
+    std::uint64_t inputs = 0, mismatches = 0;
+    double seconds = 0;
+    std::vector<std::string> mismatchLines;
+
+    std::uint32_t DoneCount() const {
+        return static_cast<std::uint32_t>(std::count(done.begin(), done.end(), true));
+    }
+};
+
+// The file: "key value" lines; `done` lists the finished chunks as ranges.
+bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "inputs") fields >> checkpoint.inputs;
+        else if (key == "mismatches") fields >> checkpoint.mismatches;
+        else if (key == "seconds") fields >> checkpoint.seconds;
+        else if (key == "mismatch") checkpoint.mismatchLines.push_back(line);
+        else if (key == "done") {
+            std::string range;
+            while (fields >> range) {
+                unsigned long first = 0, last = 0;
+                const std::size_t dash = range.find('-');
+                first = std::stoul(range.substr(0, dash));
+                last = dash == std::string::npos ? first : std::stoul(range.substr(dash + 1));
+                for (unsigned long c = first; c <= last && c < kChunks; ++c)
+                    checkpoint.done[c] = true;
+            }
+        }
+    }
+    return true;
+}
+
+void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
+    std::ostringstream out;
+    const std::uint32_t done = checkpoint.DoneCount();
+    out << "# The Real6 root compared with its definition on every input: both\n"
+           "# exponent parities with every fraction, in " << kChunks << " chunks of 2^"
+        << kChunkBits << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify.\n";
+    out << "chunks_done " << done << " of " << kChunks << (done == kChunks ? " complete" : "")
+        << "\n";
+    out << "inputs " << checkpoint.inputs << "\n";
+    out << "mismatches " << checkpoint.mismatches << "\n";
+    out << "seconds " << static_cast<std::uint64_t>(checkpoint.seconds) << "\n";
+    for (const std::string& line : checkpoint.mismatchLines)
+        out << line << "\n";
+    out << "done";
+    for (std::uint32_t c = 0; c < kChunks;) {
+        if (!checkpoint.done[c]) {
+            ++c;
+            continue;
+        }
+        std::uint32_t last = c;
+        while (last + 1 < kChunks && checkpoint.done[last + 1])
+            ++last;
+        out << ' ' << c;
+        if (last != c) out << '-' << last;
+        c = last + 1;
+    }
+    out << "\n";
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream file(temporary, std::ios::trunc);
+        file << out.str();
+        if (!file) {
+            std::fprintf(stderr, "cannot write %s\n", temporary.c_str());
+            return;
+        }
+    }
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void RequestStop(int) {
+    stopRequested = 1;
+}
+
+// The inputs of one chunk: every fraction of its block at the exponent
+// byte 128 + parity, and the block's first and last 64 fractions at the
+// exponent extremes of that parity (the same results scaled: the check
+// that the range's ends hold nothing else). Returns the mismatches.
+std::uint64_t RunChunk(std::uint32_t chunk, std::uint64_t& compared,
+                       std::vector<std::string>& lines) {
+    const unsigned parity = chunk & 1;
+    const std::uint64_t first = ChunkFirstFraction(chunk);
+    const std::uint64_t count = std::uint64_t{1} << kChunkBits;
+    std::uint64_t mismatches = 0;
+    const auto compare = [&](std::uint64_t w) {
+        const std::uint64_t fast = RootFast(w), definition = RootDefinition(w);
+        if (fast != definition) {
+            ++mismatches;
+            char line[96];
+            std::snprintf(line, sizeof line, "mismatch %012llX fast %012llX definition %012llX",
+                          static_cast<unsigned long long>(w), static_cast<unsigned long long>(fast),
+                          static_cast<unsigned long long>(definition));
+            lines.push_back(line);
+        }
+    };
+    const unsigned exponent = 128 + parity;
+    for (std::uint64_t f = first; f < first + count; ++f)
+        compare(Word(exponent, f));
+    compared = count;
+    for (const unsigned end : {2 + parity, 254 + parity}) {
+        if (end > 255) continue;
+        for (std::uint64_t i = 0; i < 64; ++i) {
+            compare(Word(end, first + i));
+            compare(Word(end, first + count - 1 - i));
+        }
+    }
+    return mismatches;
+}
+
+int RunRootEnumeration(const std::string& path, unsigned threads, double limitSeconds,
+                       std::uint32_t chunkLimit) {
+    Checkpoint checkpoint;
+    if (ReadCheckpoint(path, checkpoint))
+        std::printf("resuming from %s: %u of %u chunks done, %llu inputs, %llu mismatches\n",
+                    path.c_str(), checkpoint.DoneCount(), kChunks,
+                    static_cast<unsigned long long>(checkpoint.inputs),
+                    static_cast<unsigned long long>(checkpoint.mismatches));
+    else
+        std::printf("starting %s: %u chunks of 2^%u inputs\n", path.c_str(), kChunks, kChunkBits);
+    std::fflush(stdout);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+
+    std::mutex lock;
+    std::uint32_t next = 0, taken = 0;
+    const double earlier = checkpoint.seconds;
+    const auto start = Clock::now();
+    auto lastWrite = start, lastReport = start;
+    std::uint64_t inputsAtStart = checkpoint.inputs;
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto worker = [&] {
+        for (;;) {
+            std::uint32_t chunk;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                while (next < kChunks && checkpoint.done[next])
+                    ++next;
+                if (next >= kChunks || stopRequested || (limitSeconds > 0 && elapsed() > limitSeconds) ||
+                    (chunkLimit > 0 && taken >= chunkLimit))
+                    return;
+                chunk = next++;
+                ++taken;
+            }
+            std::uint64_t compared = 0;
+            std::vector<std::string> lines;
+            const std::uint64_t mismatches = RunChunk(chunk, compared, lines);
+            const std::lock_guard<std::mutex> guard(lock);
+            checkpoint.done[chunk] = true;
+            checkpoint.inputs += compared;
+            checkpoint.mismatches += mismatches;
+            for (const std::string& line : lines) {
+                std::printf("%s\n", line.c_str());
+                if (checkpoint.mismatchLines.size() < 100) checkpoint.mismatchLines.push_back(line);
+            }
+            const auto now = Clock::now();
+            checkpoint.seconds = earlier + elapsed();
+            if (now - lastWrite > std::chrono::seconds(60)) {
+                WriteCheckpoint(path, checkpoint);
+                lastWrite = now;
+            }
+            if (now - lastReport > std::chrono::seconds(30)) {
+                const double rate = static_cast<double>(checkpoint.inputs - inputsAtStart) / elapsed();
+                const std::uint32_t done = checkpoint.DoneCount();
+                const double left = static_cast<double>(kChunks - done) * (1u << kChunkBits) / rate;
+                std::printf("%u of %u chunks (%.3f %%), %llu inputs, %llu mismatches, %.1f M/s, "
+                            "about %.1f h to go\n",
+                            done, kChunks, 100.0 * done / kChunks,
+                            static_cast<unsigned long long>(checkpoint.inputs),
+                            static_cast<unsigned long long>(checkpoint.mismatches), rate / 1e6,
+                            left / 3600);
+                std::fflush(stdout);
+                lastReport = now;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    checkpoint.seconds = earlier + elapsed();
+    WriteCheckpoint(path, checkpoint);
+    const std::uint32_t done = checkpoint.DoneCount();
+    std::printf("%s: %u of %u chunks, %llu inputs, %llu mismatches, %.0f s in all%s\n", path.c_str(),
+                done, kChunks, static_cast<unsigned long long>(checkpoint.inputs),
+                static_cast<unsigned long long>(checkpoint.mismatches), checkpoint.seconds,
+                done == kChunks ? ": every input compared" : " (stopped; run again to go on)");
+    return checkpoint.mismatches != 0 ? 1 : 0;
+}
+
+// ------------------------------------------------------- the root's margins
+
+// For each cell, from its start on, `perCell` fractions at the cell's
+// parity: those whose double root's spare bits lie 1 to 3 past the settled
+// range and where the definition departs from the truncated double root.
+// Prints the first such input per cell and distance.
+int RunRootMargins(std::uint64_t perCell, unsigned threads) {
+    std::vector<std::string> found(2 * kCells);
+    std::atomic<unsigned> nextCell{0};
+    const auto worker = [&] {
+        for (unsigned index; (index = nextCell++) < 2 * kCells;) {
+            const unsigned parity = index / kCells, cell = index % kCells;
+            const unsigned settledTop = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
+            bool seen[4] = {};
+            std::string text;
+            for (std::uint64_t i = 0; i < perCell; ++i) {
+                const std::uint64_t w = Word(128 + parity, (std::uint64_t{cell} << kCellShift) + i);
+                const unsigned spare = RootSpare(w);
+                if (spare <= settledTop || spare > settledTop + 3 || seen[spare - settledTop]) continue;
+                if (!RootDeparts(w)) continue;
+                seen[spare - settledTop] = true;
+                char line[80];
+                std::snprintf(line, sizeof line, "    {0x%012llXu, %u}, // cell %u, parity %u\n",
+                              static_cast<unsigned long long>(w), spare - settledTop, cell, parity);
+                text += line;
+            }
+            found[index] = text;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    unsigned cells = 0;
+    for (const std::string& text : found) {
+        std::fputs(text.c_str(), stdout);
+        cells += text.empty() ? 0u : 1u;
+    }
+    std::printf("// %u of %u cells have such an input within %llu fractions of their start\n", cells,
+                2 * kCells, static_cast<unsigned long long>(perCell));
+    return 0;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: fast_forms_verify CLASS|all [MILLIONS] [--threads N]\n"
+                 "       fast_forms_verify root [--checkpoint FILE] [--threads N] [--seconds S] "
+                 "[--chunks N]\n"
+                 "       fast_forms_verify root-margins [MILLIONS] [--threads N]\n"
+                 "classes:\n");
+    for (const RandomClass& c : kClasses)
+        std::fprintf(stderr, "  %-9s %s\n", c.name, c.what);
+    std::exit(2);
+}
+
+std::uint64_t Number(const char* text) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || value == 0) Usage();
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) Usage();
+    const std::string which = argv[1];
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::string checkpoint = "root.checkpoint";
+    double seconds = 0;
+    std::uint32_t chunks = 0;
+    std::uint64_t millions = 20;
+    bool millionsGiven = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--threads" && i + 1 < argc) threads = static_cast<unsigned>(Number(argv[++i]));
+        else if (arg == "--checkpoint" && i + 1 < argc) checkpoint = argv[++i];
+        else if (arg == "--seconds" && i + 1 < argc) seconds = static_cast<double>(Number(argv[++i]));
+        else if (arg == "--chunks" && i + 1 < argc) chunks = static_cast<std::uint32_t>(Number(argv[++i]));
+        else if (!millionsGiven && !arg.empty() && arg[0] != '-') {
+            millions = Number(argv[i]);
+            millionsGiven = true;
+        } else Usage();
+    }
+    if (which == "root") {
+        if (millionsGiven) Usage();
+        return RunRootEnumeration(checkpoint, threads, seconds, chunks);
+    }
+    if (which == "root-margins") return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
+    if (which != "all" && std::none_of(std::begin(kClasses), std::end(kClasses),
+                                       [&](const RandomClass& c) { return which == c.name; })) {
+        std::fprintf(stderr, "no class '%s'\n", which.c_str());
+        Usage();
+    }
+    std::printf("%u threads, %llu million inputs per class\n", threads,
+                static_cast<unsigned long long>(millions));
+    return RunRandomClasses(which, millions * 1000000, threads);
+}
