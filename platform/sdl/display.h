@@ -43,8 +43,7 @@ bool QuitMeansDisplayLost();
 // Saves TheScreen as a PNG file in the current directory.
 void SaveScreenPicture();
 
-// Starts pacing the frames of a window refreshed every `period`: a frame of
-// as many refresh periods as the pace needs.
+// Starts pacing the frames of a window refreshed every `period`.
 void StartPacing(Nanoseconds period);
 
 // Hooks SIGINT (Ctrl-Break), SIGTERM and SIGHUP (the end of the program),

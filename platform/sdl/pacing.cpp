@@ -1,14 +1,17 @@
 // The pace of the drawing: every point passes through the keyboard test,
-// which counts it; once a frame the window's events are taken, the signals
-// looked at and the changes presented. A frame is as many of the display's
-// refresh periods as the pace needs (FramesPerPresent): at the default pace
-// about 30 a second, so that the program wakes no more often than that.
+// which counts it; once a frame (the display's refresh period) the window's
+// events are taken and the signals looked at, and every few frames, as the
+// pace needs (FramesPerPresent), the changes presented: at the default pace
+// 20 times a second, at max every frame. The first frame presents, so that
+// the picture shows at once.
 #include "platform/backend.h"
 #include "platform/sdl/display.h"
 
 namespace {
 
 Pacer Pace(SystemPaceClock());
+int FramesBetweenPresents = 1;
+int FramesSincePresent = 0;
 
 // The slow path of BackendPollKeyboard.
 void PaceTick() {
@@ -20,7 +23,10 @@ void PaceTick() {
     if (Pace.Tick()) {
         PumpEvents();
         HandleSignals();
-        Present();
+        if (++FramesSincePresent >= FramesBetweenPresents) {
+            FramesSincePresent = 0;
+            Present();
+        }
     }
 }
 
@@ -28,7 +34,9 @@ void PaceTick() {
 
 void StartPacing(Nanoseconds period) {
     Pace.SetPace(Settings.pace);
-    Pace.SetPeriod(period * FramesPerPresent(Settings.pace, period));
+    Pace.SetPeriod(period);
+    FramesBetweenPresents = FramesPerPresent(Settings.pace, period);
+    FramesSincePresent = FramesBetweenPresents - 1;
     Pace.Begin();
 }
 
