@@ -2,7 +2,7 @@
 // which counts it; once a frame (the display's refresh period) the window's
 // events are taken and the signals looked at, and every few frames, as the
 // pace needs (FramesPerPresent), the changes presented: at the default pace
-// 20 times a second, at max every frame. The first frame presents, so that
+// on a 60 Hz display every third frame, at max every frame. The first frame presents, so that
 // the picture shows at once.
 #include "platform/backend.h"
 #include "platform/sdl/display.h"
