@@ -63,30 +63,35 @@ SDL_Surface* DrawingSurface(SDL_Surface* windowSurface) {
 }
 
 // Fills picture columns [left, right) and rows [top, bottom) of `surface` from TheScreen.
-// A window row that shows the same screen row as the one above is a copy of
-// it, and a screen row that is all background a fill.
+// A screen row that is all background is a fill (a cleared screen's rows
+// mostly are); a window row that shows the same screen row as the one above
+// is otherwise a copy of it.
 void DrawPicturePart(SDL_Surface* surface, int left, int right, int top, int bottom) {
     const ScaleMap& map = TheDisplay.map;
     if (left >= right) return;
     const int first = map.columnOf[static_cast<std::size_t>(left)];
     const int last = map.columnOf[static_cast<std::size_t>(right - 1)];
     const Uint32* above = nullptr;
+    int aboveRow = -1;
+    bool aboveBlank = false;
     for (int y = top; y < bottom; ++y) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                               std::ptrdiff_t{map.top + y} * surface->pitch) +
                     map.left;
         const int row = map.rowOf[static_cast<std::size_t>(y)];
-        if (above && row == map.rowOf[static_cast<std::size_t>(y - 1)]) {
-            std::memcpy(out + left, above + left, static_cast<std::size_t>(right - left) * 4);
-        } else {
+        if (row != aboveRow) {
             const std::uint8_t* in = TheScreen.pixels[row];
-            if (std::all_of(in + first, in + last + 1, [](std::uint8_t c) { return (c & 15) == 0; }))
-                std::fill(out + left, out + right, TheDisplay.colours[0]);
-            else
+            aboveBlank = std::all_of(in + first, in + last + 1,
+                                     [](std::uint8_t c) { return (c & 15) == 0; });
+            if (!aboveBlank)
                 for (int x = left; x < right; ++x)
                     out[x] = TheDisplay.colours[in[map.columnOf[static_cast<std::size_t>(x)]] & 15];
+        } else if (!aboveBlank) {
+            std::memcpy(out + left, above + left, static_cast<std::size_t>(right - left) * 4);
         }
+        if (aboveBlank) std::fill(out + left, out + right, TheDisplay.colours[0]);
         above = out;
+        aboveRow = row;
     }
 }
 
