@@ -1,11 +1,13 @@
 // The pace of the drawing: every point passes through the keyboard test,
-// which counts it; once a frame (the display's refresh period) the window's
-// events are taken and the signals looked at, and every few frames, as the
-// pace needs (FramesPerPresent), the changes presented: at the default pace
-// on a 60 Hz display every third frame, at max every frame. The first frame presents, so that
-// the picture shows at once.
+// which counts it; once a frame (the display's refresh period) the signals
+// are looked at and, when the display has sent anything, the window's
+// events taken; every few frames, as the pace needs (FramesPerPresent), the
+// events are taken in any case and the changes presented: at the default
+// pace on a 60 Hz display every third frame, at max every frame. The first
+// frame presents, so that the picture shows at once.
 #include "platform/backend.h"
 #include "platform/sdl/display.h"
+#include "platform/sdl/input_waiting.h"
 
 namespace {
 
@@ -21,9 +23,10 @@ void PaceTick() {
         return;
     }
     if (Pace.Tick()) {
-        PumpEvents();
+        const bool present = ++FramesSincePresent >= FramesBetweenPresents;
+        if (present || InputWaiting(OpenWindowOrNull())) PumpEvents();
         HandleSignals();
-        if (++FramesSincePresent >= FramesBetweenPresents) {
+        if (present) {
             FramesSincePresent = 0;
             Present();
         }

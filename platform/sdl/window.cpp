@@ -267,6 +267,10 @@ bool WindowOpen() {
     return TheDisplay.window != nullptr;
 }
 
+SDL_Window* OpenWindowOrNull() {
+    return TheDisplay.window;
+}
+
 void RedrawAll() {
     TheDisplay.redrawAll = true;
 }
