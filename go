@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Sets up what a Debian machine lacks, builds, and runs the tests or the program.
-#   ./go test          build with warnings as errors and run every test
+#   ./go test [REGEX]  build with warnings as errors and run every test (with
+#                      REGEX: only the ci preset's tests whose names match)
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
+#   ./go install [PREFIX]
+#                      build what an install takes (no tests) and install it
+#                      under PREFIX (/usr/local by default)
 #   ./go package       build the Debian package scatter_<version>_<arch>.deb
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
@@ -15,13 +19,16 @@
 #                      the fast root against its definition on every input,
 #                      resumed from tests/verify/root.checkpoint
 set -euo pipefail
+called_from=$PWD
 cd "$(dirname "$0")"
 
 # What building and running the programs needs.
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libx11-dev)
-# What building the package needs besides: the manual pages' converter and
-# dpkg-shlibdeps (with file, which CPack runs on every installed file).
-package_packages=(go-md2man dpkg-dev file)
+# What an install needs besides: the manual pages' converter.
+install_packages=(go-md2man)
+# What building the package needs besides: dpkg-shlibdeps and
+# dpkg-parsechangelog (with file, which CPack runs on every installed file).
+package_packages=("${install_packages[@]}" dpkg-dev file)
 # What the tests need besides: the test and benchmark libraries, a virtual X
 # display with a window manager and a keyboard typist, a headless Wayland
 # desktop with its screenshot and keyboard tools, and the package checkers.
@@ -73,12 +80,20 @@ build_web() {
     cmake --build --preset web -j "$jobs" --target site
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# As many jobs as cores, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 case "${1:-}" in
     test)
         install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
             "${web_packages[@]}" "${browser_packages[@]}" "${fuzz_packages[@]}"
         install_test_modules
+        if [ $# -gt 1 ]; then
+            # The edit-compile-test loop: the ci preset's tests that match.
+            cmake --preset ci
+            cmake --build --preset ci -j "$jobs"
+            ctest --preset ci -j "$jobs" -R "$2"
+            exit
+        fi
         # The suite with warnings as errors; again with AddressSanitizer and
         # UndefinedBehaviorSanitizer; then each fuzz target for a bounded run.
         for preset in ci asan fuzz; do
@@ -156,6 +171,26 @@ case "${1:-}" in
         cd build
         exec "./$program" "$@"
         ;;
+    install)
+        install_missing "${run_packages[@]}" "${install_packages[@]}"
+        prefix=${2:-/usr/local}
+        case "$prefix" in
+            /*) ;;
+            *) prefix=$called_from/$prefix ;; # as the caller meant it, not from here
+        esac
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$jobs" --target installable
+        # Copied as root only where the user may not write (/usr/local, say);
+        # the build folder's install record stays the user's.
+        parent=$prefix
+        while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
+        if [ -w "$parent" ] && { [ ! -e "$prefix" ] || [ -w "$prefix" ]; }; then
+            cmake --install build --prefix "$prefix"
+        else
+            "${sudo[@]}" cmake --install build --prefix "$prefix"
+            "${sudo[@]}" chown "$(id -u):$(id -g)" build/install_manifest.txt
+        fi
+        ;;
     package)
         install_missing "${run_packages[@]}" "${package_packages[@]}"
         packaging/build-deb build-package
@@ -174,8 +209,9 @@ case "${1:-}" in
         exec node web/serve.mjs build-web/site "$port"
         ;;
     *)
-        echo "usage: ./go test | ./go run [PASSES] | ./go run87 [PASSES] | ./go package | ./go web |" \
-             "./go serve [PORT] | ./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS]" >&2
+        echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
+             "./go install [PREFIX] | ./go package | ./go web | ./go serve [PORT] |" \
+             "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS]" >&2
         exit 2
         ;;
 esac

@@ -48,3 +48,13 @@ Real6 Real6SquareRoot(Real6 v) {
         if (Real6WordExponent(d) < threshold) return Real6FromWord(y);
     }
 }
+
+std::string Hex(Real6 v) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : v.bytes) {
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0xF];
+    }
+    return text;
+}

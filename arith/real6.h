@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "arith/real6_word.h"
 
@@ -29,6 +30,9 @@ std::uint8_t Real6Exponent(Real6 v);
 std::uint64_t Real6Significand(Real6 v);
 bool Real6Negative(Real6 v);
 Real6 Real6Pack(bool negative, unsigned exponent, std::uint64_t significand);
+// The six bytes, byte 0 first, as twelve upper-case hexadecimal digits
+// ("81F933F30435"): a value written exactly.
+std::string Hex(Real6 v);
 
 // a + b, truncated to 40 bits with no guard bits; when the exponents are
 // equal, b is the operand of greater exponent. Overflow: fatal error

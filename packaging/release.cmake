@@ -2,9 +2,12 @@
 # CMakeLists.txt), the Debian revision and the date are the top entry of
 # packaging/changelog, which must name that version: a new version needs its
 # changelog entry. Sets SCATTER_DEBIAN_VERSION, SCATTER_RELEASE_DATE
-# (YYYY-MM-DD, for the manual pages and the AppStream release) and
-# SCATTER_MAINTAINER; and SCATTER_APPSTREAM_ID, the component's id for the
-# desktop: the reverse of the maintainers' mail domain.
+# (YYYY-MM-DD, for the manual pages and the AppStream release),
+# SCATTER_MAINTAINER and SCATTER_APPSTREAM_RELEASES (the <release> elements
+# of every upstream version in the changelog, newest first, each with the
+# date of its first entry and the items of its entries); and
+# SCATTER_APPSTREAM_ID, the component's id for the desktop: the reverse of
+# the maintainers' mail domain.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/changelog" changelog_lines)
 list(GET changelog_lines 0 changelog_top)
 if(NOT changelog_top MATCHES "^scatter \\(([0-9.]+)-([0-9]+)\\) ")
@@ -17,28 +20,77 @@ endif()
 set(SCATTER_DEBIAN_REVISION ${CMAKE_MATCH_2})
 set(SCATTER_DEBIAN_VERSION ${PROJECT_VERSION}-${SCATTER_DEBIAN_REVISION})
 
-# The trailer line of the top entry: who and when.
+# A changelog date ("Mon, 21 Dec 2026 12:00:00 +0000") as YYYY-MM-DD, into `out`.
+function(scatter_changelog_date day month_name year out)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(FIND months ${month_name} month)
+  if(month LESS 0)
+    message(FATAL_ERROR "packaging/changelog: no month ${month_name}")
+  endif()
+  math(EXPR month "${month} + 1")
+  if(month LESS 10)
+    set(month 0${month})
+  endif()
+  if(day LESS 10)
+    set(day 0${day})
+  endif()
+  set(${out} ${year}-${month}-${day} PARENT_SCOPE)
+endfunction()
+
+# Every entry: its upstream version, its items (a "  * " line and the lines
+# that carry it on), and its trailer line, who and when. The entries of one
+# upstream version make one AppStream release: its items are theirs, its
+# date that of the oldest (the version's first package).
+set(versions)
+set(version)
+set(item "")
 foreach(line IN LISTS changelog_lines)
-  if(line MATCHES "^ -- (.+ <.+>)  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    set(SCATTER_MAINTAINER "${CMAKE_MATCH_1}")
-    set(day ${CMAKE_MATCH_2})
-    set(month_name ${CMAKE_MATCH_3})
-    set(year ${CMAKE_MATCH_4})
+  if(line MATCHES "^scatter \\(([0-9.]+)-([0-9]+)\\) ")
+    set(version ${CMAKE_MATCH_1})
+    if(NOT version IN_LIST versions)
+      list(APPEND versions ${version})
+      set(items_${version} "")
+    endif()
+  elseif(line MATCHES "^  \\* (.*)$" OR line MATCHES "^    (.*)$" OR line MATCHES "^ -- ")
+    if(NOT item STREQUAL "" AND (line MATCHES "^  \\* " OR line MATCHES "^ -- "))
+      string(REPLACE "&" "&amp;" item "${item}")
+      string(REPLACE "<" "&lt;" item "${item}")
+      string(REPLACE ">" "&gt;" item "${item}")
+      string(APPEND items_${version} "          <li>${item}</li>\n")
+      set(item "")
+    endif()
+    if(line MATCHES "^ -- (.+ <.+>)  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+      if(NOT DEFINED SCATTER_MAINTAINER)
+        set(SCATTER_MAINTAINER "${CMAKE_MATCH_1}")
+      endif()
+      scatter_changelog_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date_${version})
+    elseif(line MATCHES "^ -- ")
+      message(FATAL_ERROR "packaging/changelog: a trailer line not in its form: ${line}")
+    elseif(line MATCHES "^  \\* (.*)$")
+      set(item "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^    (.*)$")
+      string(APPEND item " ${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+if(NOT DEFINED SCATTER_MAINTAINER)
+  message(FATAL_ERROR "packaging/changelog: no trailer line for the top entry")
+endif()
+# The top entry's own date (the package's), not the first of its version.
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^ -- .+  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    scatter_changelog_date(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} SCATTER_RELEASE_DATE)
     break()
   endif()
 endforeach()
-if(NOT DEFINED year)
-  message(FATAL_ERROR "packaging/changelog: no trailer line for the top entry")
-endif()
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(FIND months ${month_name} month)
-math(EXPR month "${month} + 1")
-if(month LESS 10)
-  set(month 0${month})
-endif()
-if(day LESS 10)
-  set(day 0${day})
-endif()
-set(SCATTER_RELEASE_DATE ${year}-${month}-${day})
+
+set(SCATTER_APPSTREAM_RELEASES "")
+foreach(version IN LISTS versions)
+  string(APPEND SCATTER_APPSTREAM_RELEASES
+    "    <release version=\"${version}\" date=\"${date_${version}}\">\n"
+    "      <description>\n        <ul>\n")
+  string(APPEND SCATTER_APPSTREAM_RELEASES "${items_${version}}        </ul>\n      </description>\n    </release>\n")
+endforeach()
+string(STRIP "${SCATTER_APPSTREAM_RELEASES}" SCATTER_APPSTREAM_RELEASES)
 
 set(SCATTER_APPSTREAM_ID example.c_seed_90f9b30b.scatter)

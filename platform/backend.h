@@ -1,7 +1,7 @@
 // The seam between the platform's common code (graphics state, driver files,
 // type-ahead buffer, exits) and its back ends: memory/ (headless, always
-// built) and sdl/ (a real window). A program links exactly one back end,
-// which defines every Backend* function below.
+// built), sdl/ (a real window) and web/ (a page's canvas). A program links
+// exactly one back end, which defines every Backend* function below.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,11 @@ bool BackendOpenGraphics();
 // The screen changed at (x, y), or was cleared whole.
 void BackendPixelChanged(int x, int y);
 void BackendScreenCleared();
-// Called by the keyboard test: bring waiting keystrokes into the buffer.
-void BackendPollKeyboard();
+// The program's heartbeat, called by the keyboard test and the key read, so
+// once for every point drawn and while a key is awaited: the back end counts
+// the point and, once a frame, paces (sleeping when ahead), presents what
+// changed and brings the waiting key events into the type-ahead buffer.
+void BackendTick();
 // Text mode: closes the graphics screen.
 void BackendCloseGraphics();
 void BackendWriteText(std::string_view text);

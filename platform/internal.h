@@ -1,10 +1,9 @@
 // What the platform's common code offers beyond the back-end seam: resetting
-// its state, observing the drawing calls, and where driver files are read.
-// Used by the headless back end, the renderers and the tests.
+// its state and observing the drawing calls. Used by the headless back end,
+// the web back end's canvas, the renderers and the tests.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // Every piece of common state back to its value at program load: graphics
@@ -20,10 +19,6 @@ extern PutPixelObserverFn PutPixelObserver;
 // Called by ClearDevice in graphics mode just before the screen is cleared.
 using ClearDeviceObserverFn = void (*)();
 extern ClearDeviceObserverFn ClearDeviceObserver;
-
-// The folder InitGraph reads driver files from when it is given the empty
-// path; empty means the current directory.
-extern std::string DriverFolder;
 
 // Why the last DetectGraph or InitGraph left graphics uninitialised, as the
 // line on standard error says it: "no display: ...", or which driver file in

@@ -96,12 +96,13 @@ TEST(PaceSetting, AcceptsPointsPerSecondOrMax) {
 }
 
 TEST(DisplaySetting, AcceptsADisplayIndex) {
-    for (const auto& [text, index] : {std::pair{"0", 0}, std::pair{"1", 1}, std::pair{"255", 255}}) {
+    for (const auto& [text, index] :
+         {std::pair{"0", 0}, std::pair{"1", 1}, std::pair{"255", 255}, std::pair{"01", 1}}) {
         int display = -1;
         EXPECT_EQ(ParseDisplaySetting(text, display), "") << text;
         EXPECT_EQ(display, index) << text;
     }
-    for (const char* text : {"", "-1", "256", "01", "+1", "1 ", "one", "1.0", "99999999999"}) {
+    for (const char* text : {"", "-1", "256", "+1", "1 ", "one", "1.0", "99999999999"}) {
         int display = 7;
         const std::string error = ParseDisplaySetting(text, display);
         EXPECT_NE(error.find("SCATTER_DISPLAY"), std::string::npos) << text;

@@ -1,15 +1,33 @@
 // The PC keyboard table as every back end feeds it: USB HID usage ids, the
-// layout's character of the key, and a neutral modifier set.
+// layout's character of the key, and a neutral modifier set; and the PC
+// keyboard's state machine over a back end's key events.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/backend.h"
 #include "platform/keyboard/pc_keys.h"
+
+// The type-ahead buffer as the PC keyboard sees it: what it was given, in
+// order; Ctrl-Break as (-1, -1).
+std::vector<std::pair<int, int>> Typed;
+
+bool PushKey(std::uint8_t character, std::uint8_t scan) {
+    Typed.emplace_back(character, scan);
+    return true;
+}
+
+void SignalBreak() {
+    Typed.emplace_back(-1, -1);
+}
 
 namespace {
 
 // The key where a US keyboard has Q.
 constexpr std::uint16_t KeyQ = Hid::A + ('q' - 'a');
+constexpr std::uint16_t KeyE = Hid::A + ('e' - 'a');
 
 constexpr KeyModifiers None{};
 constexpr KeyModifiers Shift{.shift = true};
@@ -83,6 +101,115 @@ TEST(PcKeys, CharactersAreCodePage437AndKeypadDigitsAreNumbered) {
     EXPECT_EQ(KeypadDigit(Hid::Keypad0), 0);
     EXPECT_EQ(KeypadDigit(Hid::Keypad9), 9);
     EXPECT_EQ(KeypadDigit(Hid::Digit1), -1);
+}
+
+// One key event as a back end hands it on.
+struct KeyEvent {
+    enum Kind { Down, Up, Text } kind;
+    std::uint16_t usage = 0;
+    KeyModifiers modifiers{};
+    std::uint32_t layoutCharacter = NoLayoutCharacter;
+    bool repeat = false;
+    std::string text{}; // UTF-8, for Text
+};
+
+KeyEvent Press(std::uint16_t usage, KeyModifiers modifiers = {},
+               std::uint32_t layout = NoLayoutCharacter, bool repeat = false) {
+    return {KeyEvent::Down, usage, modifiers, layout, repeat};
+}
+KeyEvent Release(std::uint16_t usage) {
+    return {KeyEvent::Up, usage};
+}
+KeyEvent Types(std::string text) {
+    return {.kind = KeyEvent::Text, .text = std::move(text)};
+}
+
+struct EventCase {
+    const char* name;
+    std::vector<KeyEvent> events;
+    std::vector<std::pair<int, int>> typed;
+};
+
+class PcKeyboardTest : public testing::TestWithParam<EventCase> {};
+
+TEST_P(PcKeyboardTest, TypesWhatThePcWould) {
+    const EventCase& c = GetParam();
+    PcKeyboard keys;
+    Typed.clear();
+    for (const KeyEvent& e : c.events) {
+        if (e.kind == KeyEvent::Down)
+            EXPECT_FALSE(keys.KeyDown(e.usage, e.modifiers, e.layoutCharacter, e.repeat));
+        else if (e.kind == KeyEvent::Up)
+            keys.KeyUp(e.usage);
+        else
+            keys.TextUtf8(e.text);
+    }
+    EXPECT_EQ(Typed, c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, PcKeyboardTest,
+    testing::Values(
+        EventCase{"PlainLetterTypesItsText", {Press(Hid::A, None, 'a'), Types("a")}, {{'a', 0}}},
+        EventCase{"ShiftedLetterTypesItsText", {Press(Hid::A, Shift, 'a'), Types("A")}, {{'A', 0}}},
+        EventCase{"SpaceTypesItsText", {Press(Hid::Space, None, ' '), Types(" ")}, {{' ', 0}}},
+        EventCase{"EscapeGivesItsOwnCode", {Press(Hid::Escape, None, 0x1B)}, {{0x1B, 0x01}}},
+        // A press that gave its own code drops the text that follows it.
+        EventCase{"CtrlLetterDropsItsText", {Press(Hid::A, Ctrl, 'a'), Types("a")}, {{0x01, 0x1E}}},
+        EventCase{"KeypadDigitDropsItsText",
+                  {Press(Hid::Keypad7, NumLock), Types("7")},
+                  {{'7', 0x47}}},
+        EventCase{"KeypadOperatorDropsItsText",
+                  {Press(Hid::KeypadPlus, NumLock), Types("+")},
+                  {{'+', 0x4E}}},
+        EventCase{"CtrlWithoutACodeStillDropsItsText",
+                  {Press(Hid::Semicolon, Ctrl, ';'), Types(";")},
+                  {}},
+        // Text input of its own (an input method) after a plain key.
+        EventCase{"TextIsCodePage437",
+                  {Press(KeyE, None, 'e'), Types("\xC3\xA9\xE2\x96\x88\xE2\x82\xAC")},
+                  {{0x82, 0}, {0xDB, 0}}},
+        EventCase{"MalformedTextIsDropped",
+                  {Press(KeyE, None, 'e'), Types("\xFF\xC3(\xA9\xE2\x82")},
+                  {{'(', 0}}},
+        // Left Alt and keypad digits: the code, at the release of Alt, in 8 bits.
+        EventCase{"AltKeypadCode",
+                  {Press(Hid::LeftAlt, LeftAlt), Press(Hid::Keypad1, LeftAlt),
+                   Release(Hid::Keypad1), Press(Hid::Keypad1, LeftAlt), Press(Hid::Keypad3, LeftAlt),
+                   Release(Hid::LeftAlt)},
+                  {{113, 0}}},
+        EventCase{"AltKeypadCodeWraps",
+                  {Press(Hid::Keypad2, LeftAlt), Press(Hid::Keypad5, LeftAlt),
+                   Press(Hid::Keypad7, LeftAlt), Release(Hid::LeftAlt)},
+                  {{1, 0}}},
+        EventCase{"AltKeypadZeroGivesNothing",
+                  {Press(Hid::Keypad0, LeftAlt), Release(Hid::LeftAlt), Release(Hid::LeftAlt)},
+                  {}},
+        // Ctrl+Pause is Ctrl-Break, once however long it is held.
+        EventCase{"CtrlPauseBreaksOnce",
+                  {Press(Hid::Pause, Ctrl), Press(Hid::Pause, Ctrl, NoLayoutCharacter, true)},
+                  {{-1, -1}}},
+        EventCase{"PauseAloneGivesNothing", {Press(Hid::Pause)}, {}}),
+    [](const testing::TestParamInfo<EventCase>& row) { return std::string(row.param.name); });
+
+TEST(PcKeyboard, PrintScreenIsTheBackEndsAndTypesNothing) {
+    PcKeyboard keys;
+    Typed.clear();
+    EXPECT_TRUE(keys.KeyDown(Hid::PrintScreen, None, NoLayoutCharacter, false));
+    EXPECT_FALSE(keys.KeyDown(Hid::PrintScreen, None, NoLayoutCharacter, true));
+    keys.TextUtf8("p");
+    EXPECT_TRUE(Typed.empty());
+}
+
+TEST(PcKeyboard, ModifiersAreReadThroughTheBackEndsMasks) {
+    constexpr ModifierMasks masks{.shift = 1, .ctrl = 2 | 4, .leftAlt = 8, .numLock = 64};
+    const KeyModifiers none = ModifiersOf(16 | 32, masks);
+    EXPECT_FALSE(none.shift || none.ctrl || none.leftAlt || none.numLock);
+    const KeyModifiers some = ModifiersOf(4 | 64, masks);
+    EXPECT_TRUE(some.ctrl && some.numLock);
+    EXPECT_FALSE(some.shift || some.leftAlt);
+    const KeyModifiers all = ModifiersOf(1 | 2 | 8 | 64, masks);
+    EXPECT_TRUE(all.shift && all.ctrl && all.leftAlt && all.numLock);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Helpers of the Real6 suites: values written as their six bytes, printing in
-// hex, exact conversion to double, and random operands.
+// Helpers of the Real6 suites: values written as their six bytes, exact
+// conversion to double, and random operands (Hex, for printing, is
+// arith/real6.h's).
 #pragma once
 
 #include <cmath>
@@ -14,14 +15,6 @@
 inline Real6 R6(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                 std::uint8_t b5) {
     return Real6{{b0, b1, b2, b3, b4, b5}};
-}
-
-// "81 F9 33 F3 04 35": bytes 0 to 5 in hex.
-inline std::string Hex(Real6 v) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X", v.bytes[0], v.bytes[1],
-                  v.bytes[2], v.bytes[3], v.bytes[4], v.bytes[5]);
-    return text;
 }
 
 // Builds the bytes directly from the fields: exponent byte, the low 39 bits

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics/adapters.h"
+#include "platform/quoted.h"
 #include "tools/saver_options.h"
 
 namespace {
@@ -26,8 +27,8 @@ TEST_P(SaverWindow, IsTheOneTheCommandLineAndEnvironmentName) {
     const TargetCase& c = GetParam();
     SaverOptions options;
     EXPECT_EQ(ParseSaverOptions(c.args, c.daemonWindow, options), "");
-    EXPECT_EQ(options.target, c.target);
-    EXPECT_EQ(options.window, c.window);
+    EXPECT_EQ(options.display.target, c.target);
+    EXPECT_EQ(options.display.window, c.window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,16 +62,16 @@ TEST(SaverOptions, PassesPaceAndAdapter) {
     const std::vector<std::string_view> none;
     ASSERT_EQ(ParseSaverOptions(none, nullptr, options), "");
     EXPECT_EQ(options.passes, 12);
-    EXPECT_FALSE(options.pace.has_value());
-    EXPECT_FALSE(options.adapter.has_value());
+    EXPECT_FALSE(options.display.pace.has_value());
+    EXPECT_FALSE(options.display.adapter.has_value());
     const std::vector<std::string_view> args = {"-passes", "40",      "--pace", "20000",
                                                 "-adapter", "ega",    "-root",  "-passes",
                                                 "32767"};
     ASSERT_EQ(ParseSaverOptions(args, nullptr, options), "");
     EXPECT_EQ(options.passes, 32767);
-    EXPECT_EQ(options.pace, 20000u);
-    EXPECT_EQ(options.adapter, FindAdapter("ega"));
-    EXPECT_EQ(options.target, SaverTarget::Root);
+    EXPECT_EQ(options.display.pace, 20000u);
+    EXPECT_EQ(options.display.adapter, FindAdapter("ega"));
+    EXPECT_EQ(options.display.target, SaverTarget::Root);
 }
 
 class BadSaverOptions
@@ -106,6 +107,32 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{std::vector<std::string_view>{"-fps"}, nullptr},
         std::pair{std::vector<std::string_view>{"root"}, nullptr},
         std::pair{std::vector<std::string_view>{"---root"}, nullptr}));
+
+// A value from outside is shown in a message escaped, as every message of the
+// programs shows one: nothing in it reaches the terminal as a control.
+TEST(SaverOptions, MessagesShowHostileValuesEscaped) {
+    const std::string hostile = "\x1B]0;owned\x07\n\xC2\x9B";
+    const std::string shown = Quoted(hostile);
+    ASSERT_EQ(shown, "\"\\x1B]0;owned\\x07\\n\\u009B\"");
+    const struct {
+        std::vector<std::string_view> args;
+        const char* daemonWindow;
+    } cases[] = {
+        {{hostile}, nullptr},
+        {{"-window-id", hostile}, nullptr},
+        {{"-passes", hostile}, nullptr},
+        {{"-pace", hostile}, nullptr},
+        {{"-adapter", hostile}, nullptr},
+        {{}, hostile.c_str()},
+    };
+    for (const auto& c : cases) {
+        SaverOptions options;
+        const std::string error = ParseSaverOptions(c.args, c.daemonWindow, options);
+        EXPECT_NE(error.find(shown), std::string::npos) << error;
+        EXPECT_EQ(error.find_first_of("\x1B\x07\n"), std::string::npos) << error;
+        EXPECT_EQ(error.find("\xC2\x9B"), std::string::npos) << error;
+    }
+}
 
 TEST(SaverOptions, UsageIsOneLine) {
     EXPECT_EQ(SaverUsage("scatter-saver"),

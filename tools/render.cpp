@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
 #include "platform/display/setting_forms.h"
 #include "platform/files/png.h"
 #include "platform/graphics/driver_file.h"
@@ -74,20 +73,12 @@ void SavePicture() {
     }
 }
 
-// The six bytes of a Real6, byte 0 first, as upper-case hexadecimal.
-std::string Hex(const Real6& v) {
-    char text[13];
-    for (int i = 0; i < 6; ++i)
-        std::snprintf(text + 2 * i, 3, "%02X", v.bytes[i]);
-    return text;
-}
-
 // Start-up and the pictures; the exit code. Outside graphics mode nothing is
 // printed: the first picture's first point ends the program with the
 // graphics library's message.
 int Render(const RenderOptions& options) {
     StartViewer(options.passes);
-    if (TheScreen.graphics) {
+    if (MemoryGraphicsOpen()) {
         std::printf("screen %d %d centre %d %d\n", MaxX, MaxY, CenterX, CenterY);
         CheckOutput();
     }
@@ -95,10 +86,8 @@ int Render(const RenderOptions& options) {
         Picture.number = k;
         Picture.points = 0;
         RunPicture();
-        std::printf("picture %" PRId64 " A=%s B=%s C=%s mean=%s zoom=%s colour=%d points=%" PRId64
-                    "\n",
-                    k, Hex(ParamA).c_str(), Hex(ParamB).c_str(), Hex(ParamC).c_str(),
-                    Hex(MeanSize).c_str(), Hex(Zoom).c_str(), Picture.startColour, Picture.points);
+        std::printf("picture %" PRId64 " %s colour=%d points=%" PRId64 "\n", k,
+                    PictureParameters().c_str(), Picture.startColour, Picture.points);
         CheckOutput();
         if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
     }

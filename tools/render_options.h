@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/graphics/adapters.h"
 #include "platform/system.h"
+
+// The most pictures one run draws.
+inline constexpr std::int64_t LargestPictureCount = std::int64_t{1} << 31;
 
 struct RenderOptions {
     TimeOfDay clock{};

@@ -2,8 +2,6 @@
 // arithmetic as the programs, drawing into the window a screen-saver daemon
 // gives them (see saver_options.h), picture after picture until the daemon
 // ends them.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,17 +14,14 @@
 #include "tools/saver_options.h"
 #include "viewer/viewer.h"
 
-namespace {
-
-// The driver files: beside the saver in a build folder, else in the data
-// folder of the tree it was installed in (the daemon starts it in any folder).
-std::string DriverFolder() {
-    const std::string beside = FolderBesideProgram(".");
-    if (access((beside + "/EGAVGA.BGI").c_str(), R_OK) == 0) return beside;
-    return FolderBesideProgram(SCATTER_SAVER_DATA);
-}
-
-} // namespace
+// Where the driver files are, from the saver's own folder (the daemon starts
+// it in any folder): beside it in the build folder; the installed saver is
+// built with the path from its installed folder to its data folder.
+#ifdef SCATTER_INSTALLED_DATA
+constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
+#else
+constexpr const char* DataFolder = ".";
+#endif
 
 int main(int argc, char** argv) {
     const char* slash = std::strrchr(argv[0], '/');
@@ -39,15 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s; %s\n", program, error.c_str(), SaverUsage(program).c_str());
         return 2;
     }
-    SaverDisplay display;
-    display.target = options.target;
-    display.window = options.window;
-    display.pace = options.pace;
-    display.adapter = options.adapter;
-    display.driverFolder = DriverFolder();
-    UseSaverDisplay(display);
-    // The viewer reads its pass limit from the command line, as the programs do.
-    std::string passes = std::to_string(options.passes);
-    char* viewerArgs[] = {argv[0], passes.data(), nullptr};
-    RunProgram(2, viewerArgs);
+    options.display.driverFolder = FolderBesideProgram(DataFolder);
+    UseSaverDisplay(options.display);
+    RunViewer(options.passes);
 }

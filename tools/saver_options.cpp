@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/display/setting_forms.h"
+#include "platform/quoted.h"
 
 namespace {
 
@@ -13,20 +14,6 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-// A whole decimal number from `low` to `high`.
-std::optional<std::uint64_t> Count(std::string_view text, std::uint64_t low, std::uint64_t high) {
-    std::uint64_t value = 0;
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || rest != text.data() + text.size() || value < low ||
-        value > high)
-        return {};
-    return value;
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 } // namespace
@@ -66,17 +53,20 @@ std::string ParseSaverOptions(std::span<const std::string_view> args, const char
             given = ParseWindowId(value);
             if (!given) return "-window-id needs a window id, not " + Quoted(value);
         } else if (option == "-passes") {
-            const auto passes = Count(value, 1, 32767);
-            if (!passes) return "-passes needs a number from 1 to 32767, not " + Quoted(value);
-            options.passes = static_cast<int>(*passes);
+            const auto passes = ParseWholeNumber(value, 1, LargestPassCount);
+            if (!passes)
+                return "-passes needs a number from 1 to " + std::to_string(LargestPassCount) +
+                       ", not " + Quoted(value);
+            options.passes = static_cast<std::int16_t>(*passes);
         } else if (option == "-pace") {
-            const auto pace = Count(value, 1, 100'000'000);
+            const auto pace = ParseWholeNumber(value, 1, LargestPace);
             if (!pace)
-                return "-pace needs points per second from 1 to 100000000, not " + Quoted(value);
-            options.pace = static_cast<std::uint32_t>(*pace);
+                return "-pace needs points per second from 1 to " + std::to_string(LargestPace) +
+                       ", not " + Quoted(value);
+            options.display.pace = static_cast<std::uint32_t>(*pace);
         } else {
-            options.adapter = ParseAdapter(value);
-            if (!options.adapter) return "-adapter has no adapter " + Quoted(value);
+            options.display.adapter = ParseAdapter(value);
+            if (!options.display.adapter) return "-adapter has no adapter " + Quoted(value);
         }
     }
     std::optional<unsigned long> daemon;
@@ -85,10 +75,10 @@ std::string ParseSaverOptions(std::span<const std::string_view> args, const char
         if (!daemon) return "XSCREENSAVER_WINDOW is not a window id: " + Quoted(daemonWindow);
     }
     if (given || daemon) {
-        options.target = SaverTarget::Window;
-        options.window = given ? *given : *daemon;
+        options.display.target = SaverTarget::Window;
+        options.display.window = given ? *given : *daemon;
     } else {
-        options.target = root ? SaverTarget::Root : SaverTarget::Preview;
+        options.display.target = root ? SaverTarget::Root : SaverTarget::Preview;
     }
     return {};
 }

@@ -11,12 +11,11 @@
 
 #include "platform/saver.h"
 
+// The command line read once: the display as the window back end takes it
+// (its driver folder is the saver's to fill in) and the viewer's pass limit.
 struct SaverOptions {
-    SaverTarget target = SaverTarget::Preview;
-    unsigned long window = 0;           // the X window id, for SaverTarget::Window
-    int passes = 12;                    // colour passes per picture
-    std::optional<std::uint32_t> pace;  // points per second; nothing: the display's default
-    std::optional<int> adapter;         // AdapterTable row; nothing: the display's default
+    SaverDisplay display;
+    std::int16_t passes = 12; // colour passes per picture
 };
 
 // An X window id: decimal, or hexadecimal after 0x or 0X, from 1 to

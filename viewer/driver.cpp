@@ -101,11 +101,25 @@ void StartViewer(std::int16_t passLimit) {
     OpenScreen();
 }
 
-void RunProgram(int argc, char** argv) {
-    StartProgram(argc, argv);
+namespace {
+
+// Pictures until a quit key, then text mode 3 and exit code 0.
+[[noreturn]] void RunPictures() {
     do {
         RunPicture();
     } while (LastKey != 27 && LastKey != 'q' && LastKey != 'Q');
     TextMode(3);
     Halt(0);
+}
+
+} // namespace
+
+void RunProgram(int argc, char** argv) {
+    StartProgram(argc, argv);
+    RunPictures();
+}
+
+void RunViewer(std::int16_t passLimit) {
+    StartViewer(passLimit);
+    RunPictures();
 }

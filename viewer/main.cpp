@@ -2,7 +2,6 @@
 
 #ifdef SCATTER_INSTALLED_DATA
 #include "platform/graphics/driver_file.h"
-#include "platform/internal.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -12,6 +12,11 @@ void ChooseParameters() {
     Zoom = build_formulas::Zoom(MeanSize);
 }
 
+std::string PictureParameters() {
+    return "A=" + Hex(ParamA) + " B=" + Hex(ParamB) + " C=" + Hex(ParamC) +
+           " mean=" + Hex(MeanSize) + " zoom=" + Hex(Zoom);
+}
+
 void RunPicture() {
     ChooseParameters();
     DrawPicture(ParamA, ParamB, ParamC, Zoom);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "arith/real6.h"
@@ -12,12 +13,16 @@
 
 // The program: start-up, pictures until a quit key, text mode 3, exit code 0.
 [[noreturn]] void RunProgram(int argc, char** argv);
+// The same with the pass limit given rather than read from a command line:
+// for the screen savers, whose options are their own.
+[[noreturn]] void RunViewer(std::int16_t passLimit);
 // Start-up up to the first picture: the platform, the coprocessor check of the
 // coprocessor build, the libraries, PassLimit from the command line and the
 // screen.
 void StartProgram(int argc, char** argv);
 // The same start-up with PassLimit given instead of read from a command line
-// (the command line stays empty): for the renderers, benchmarks and tests.
+// (the command line stays empty): for the savers, renderers, benchmarks and
+// tests.
 void StartViewer(std::int16_t passLimit);
 
 // The command line's argument as a signed 32-bit integer: optional sign,
@@ -36,6 +41,11 @@ void OpenScreen();
 // Sets the pixel at the centre plus (px, py) rounded to whole pixels; the
 // coordinates are the held values of the picture loop.
 void PlotPoint(Held px, Held py, std::int16_t colour);
+
+// The parameters of the picture being drawn, exactly, as the renderers and
+// the page show them: "A=... B=... C=... mean=... zoom=..." with each value's
+// six bytes in hexadecimal.
+std::string PictureParameters();
 
 // One turn of the picture loop: ChooseParameters, then DrawPicture with
 // ParamA, ParamB, ParamC and Zoom.

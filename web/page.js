@@ -25,7 +25,9 @@
         // hexadecimal after a $, with an optional sign.
         passes: (v) => /^[+-]?(\$[0-9A-Fa-f]{1,8}|[0-9]{1,10})$/.test(v) ? ''
             : 'passes must be a whole number (decimal, or hexadecimal after $), or empty for 12',
-        pace: (v) => v === 'max' || (/^[1-9][0-9]{0,8}$/.test(v) && +v <= 100000000) ? ''
+        // A number as every setting takes one: decimal digits only, leading
+        // zeros allowed, within its range.
+        pace: (v) => v === 'max' || (/^[0-9]+$/.test(v) && +v >= 1 && +v <= 100000000) ? ''
             : 'pace must be points per second (1 to 100000000) or max, or empty for 5000',
     };
 

@@ -5,34 +5,18 @@
 #include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
 
-namespace {
-
-// The decimal number that is the whole of `text`, 1..limit, or 0.
-std::uint32_t PositiveNumber(std::string_view text, std::uint32_t limit) {
-    if (text.empty()) return 0;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > limit) return 0;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
-} // namespace
-
 std::string ParseWindowSetting(std::string_view text, int& width, int& height) {
     const std::size_t cross = text.find_first_of("xX");
-    const auto limit = static_cast<std::uint32_t>(LargestWindowSide);
-    const std::uint32_t w =
-        cross == std::string_view::npos ? 0 : PositiveNumber(text.substr(0, cross), limit);
-    const std::uint32_t h =
-        cross == std::string_view::npos ? 0 : PositiveNumber(text.substr(cross + 1), limit);
-    if (w == 0 || h == 0)
+    std::optional<std::int64_t> w, h;
+    if (cross != std::string_view::npos) {
+        w = ParseWholeNumber(text.substr(0, cross), 1, LargestWindowSide);
+        h = ParseWholeNumber(text.substr(cross + 1), 1, LargestWindowSide);
+    }
+    if (!w || !h)
         return "SCATTER_WINDOW must be WIDTHxHEIGHT with sides from 1 to " +
                std::to_string(LargestWindowSide) + ", not " + Quoted(text);
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
     return {};
 }
 
@@ -41,23 +25,20 @@ std::string ParsePaceSetting(std::string_view text, std::uint32_t& pace) {
         pace = 0;
         return {};
     }
-    const std::uint32_t value = PositiveNumber(text, 100'000'000);
-    if (value == 0)
-        return "SCATTER_PACE must be points per second (1 to 100000000) or max, not " +
-               Quoted(text);
-    pace = value;
+    const auto value = ParseWholeNumber(text, 1, LargestPace);
+    if (!value)
+        return "SCATTER_PACE must be points per second (1 to " + std::to_string(LargestPace) +
+               ") or max, not " + Quoted(text);
+    pace = static_cast<std::uint32_t>(*value);
     return {};
 }
 
 std::string ParseDisplaySetting(std::string_view text, int& display) {
-    const bool digits = !text.empty() && text.size() <= 3 &&
-                        text.find_first_not_of("0123456789") == std::string_view::npos &&
-                        (text.size() == 1 || text[0] != '0');
-    const int value = digits ? std::stoi(std::string(text)) : -1;
-    if (value < 0 || value > LargestDisplayIndex)
+    const auto value = ParseWholeNumber(text, 0, LargestDisplayIndex);
+    if (!value)
         return "SCATTER_DISPLAY must be a display index from 0 to " +
                std::to_string(LargestDisplayIndex) + ", not " + Quoted(text);
-    display = value;
+    display = static_cast<int>(*value);
     return {};
 }
 

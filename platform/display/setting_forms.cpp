@@ -6,25 +6,28 @@
 
 #include "platform/graphics/adapters.h"
 
-namespace {
-
-// The two-digit number at `text[at]` if it is at most `highest`, else -1.
-int TwoDigits(std::string_view text, std::size_t at, int highest) {
-    const char high = text[at], low = text[at + 1];
-    if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
-    const int value = (high - '0') * 10 + (low - '0');
-    return value <= highest ? value : -1;
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t low,
+                                             std::int64_t high) {
+    if (text.empty()) return {};
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return {};
+        value = value * 10 + (c - '0');
+        if (value > high) return {}; // also keeps the next step from overflowing
+    }
+    if (value < low) return {};
+    return value;
 }
-
-} // namespace
 
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
     if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return {};
-    const int hour = TwoDigits(text, 0, 23), minute = TwoDigits(text, 3, 59);
-    const int second = TwoDigits(text, 6, 59), hundredths = TwoDigits(text, 9, 99);
-    if (hour < 0 || minute < 0 || second < 0 || hundredths < 0) return {};
-    return TimeOfDay{static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
-                     static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)};
+    const auto hour = ParseWholeNumber(text.substr(0, 2), 0, 23);
+    const auto minute = ParseWholeNumber(text.substr(3, 2), 0, 59);
+    const auto second = ParseWholeNumber(text.substr(6, 2), 0, 59);
+    const auto hundredths = ParseWholeNumber(text.substr(9, 2), 0, 99);
+    if (!hour || !minute || !second || !hundredths) return {};
+    return TimeOfDay{static_cast<std::uint8_t>(*hour), static_cast<std::uint8_t>(*minute),
+                     static_cast<std::uint8_t>(*second), static_cast<std::uint8_t>(*hundredths)};
 }
 
 std::optional<int> ParseAdapter(std::string_view name) {

@@ -37,6 +37,10 @@ DriverVerdict ReadDriverFile(const std::string& path, DriverImage& image);
 // GraphBadDriverFile when not.
 DriverVerdict CheckDriverFile(const DriverImage& image, const AdapterMode& row);
 
+// The folder InitGraph reads driver files from when it is given the empty
+// path; empty means the current directory.
+extern std::string DriverFolder;
+
 // The folder `relative` leads to from the folder of the running program's
 // executable (read from /proc/self/exe): where an installed program keeps its
 // driver files, whatever the prefix it was installed under. When the

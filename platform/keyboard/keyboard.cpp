@@ -5,18 +5,15 @@
 
 #include "platform/backend.h"
 #include "platform/internal.h"
+#include "platform/keyboard/pc_keys.h"
 #include "platform/system.h"
 
 namespace {
 
-struct Keystroke {
-    std::uint8_t character, scan;
-};
-
 constexpr int TypeAhead = 15;
 
 struct KeyboardState {
-    Keystroke buffer[TypeAhead] = {};
+    PcKeystroke buffer[TypeAhead] = {};
     int first = 0; // index of the oldest keystroke
     int count = 0;
     bool scanPending = false; // the scan code of an extended key read earlier
@@ -59,7 +56,7 @@ void SignalBreak() {
 }
 
 bool KeyPressed() {
-    BackendPollKeyboard();
+    BackendTick();
     return Keyboard.scanPending || Keyboard.count > 0;
 }
 
@@ -71,7 +68,7 @@ std::uint8_t ReadKey() {
             return Keyboard.pendingScan;
         }
         if (Keyboard.count > 0) {
-            const Keystroke key = Keyboard.buffer[Keyboard.first];
+            const PcKeystroke key = Keyboard.buffer[Keyboard.first];
             Keyboard.first = (Keyboard.first + 1) % TypeAhead;
             --Keyboard.count;
             if (key.character != 0) return key.character;
@@ -80,7 +77,7 @@ std::uint8_t ReadKey() {
             Keyboard.pendingScan = key.scan;
             return 0;
         }
-        BackendPollKeyboard(); // nothing typed yet: wait for a key
+        BackendTick(); // nothing typed yet: wait for a key
     }
 }
 

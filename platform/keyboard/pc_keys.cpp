@@ -1,6 +1,9 @@
 #include "platform/keyboard/pc_keys.h"
 
+#include <algorithm>
 #include <iterator>
+
+#include "platform/backend.h"
 
 namespace {
 
@@ -170,4 +173,53 @@ int KeypadDigit(std::uint16_t usage) {
     if (usage == Hid::Keypad0) return 0;
     if (usage >= Hid::Keypad1 && usage <= Hid::Keypad9) return usage - Hid::Keypad1 + 1;
     return -1;
+}
+
+bool PcKeyboard::KeyDown(std::uint16_t usage, KeyModifiers modifiers,
+                         std::uint32_t layoutCharacter, bool repeat) {
+    textOwned_ = true;
+    if (usage == Hid::PrintScreen) return !repeat;
+    if (usage == Hid::Pause) {
+        if (modifiers.ctrl && !repeat) SignalBreak();
+        return false;
+    }
+    const int digit = KeypadDigit(usage);
+    if (digit >= 0 && modifiers.leftAlt) {
+        altCode_ = (std::max(altCode_, 0) * 10 + digit) & 0xFF;
+        return false;
+    }
+    if (const auto keystroke = PcKeystrokeOf(usage, layoutCharacter, modifiers)) {
+        PushKey(keystroke->character, keystroke->scan);
+        return false;
+    }
+    textOwned_ = KeyPressOwnsText(usage, modifiers);
+    return false;
+}
+
+void PcKeyboard::KeyUp(std::uint16_t usage) {
+    if (usage == Hid::LeftAlt && altCode_ >= 0) {
+        if (altCode_ > 0) PushKey(static_cast<std::uint8_t>(altCode_), 0);
+        altCode_ = -1;
+    }
+}
+
+void PcKeyboard::Text(std::uint32_t codePoint) {
+    if (textOwned_) return;
+    if (const auto character = PcCharacterOf(codePoint)) PushKey(*character, 0);
+}
+
+void PcKeyboard::TextUtf8(std::string_view text) {
+    if (textOwned_) return;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::uint32_t codePoint = static_cast<unsigned char>(text[at++]);
+        if ((codePoint & 0xC0) == 0x80 || codePoint >= 0xF8) continue; // no first byte
+        int following = codePoint >= 0xF0 ? 3 : codePoint >= 0xE0 ? 2 : codePoint >= 0xC0 ? 1 : 0;
+        if (following) codePoint &= 0x3Fu >> following;
+        for (; following > 0 && at < text.size() &&
+               (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+             --following)
+            codePoint = codePoint << 6 | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+        if (following == 0) Text(codePoint);
+    }
 }

@@ -2,11 +2,13 @@
 // into the type-ahead buffer, with the BIOS's character and scan codes. Keys
 // are named by their USB HID usage ids (keyboard page), which every back end
 // can give: SDL's scancodes are those ids, and a browser's KeyboardEvent.code
-// names map onto them one to one.
+// names map onto them one to one. PcKeyboard is the one state machine every
+// back end feeds its key events to; the functions below it are its table.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // The USB HID usage ids (keyboard page 0x07) of the keys the table knows.
 namespace Hid {
@@ -41,6 +43,19 @@ struct KeyModifiers {
     bool numLock = false; // Num Lock on
 };
 
+// Where a back end keeps each modifier in its own modifier bits.
+struct ModifierMasks {
+    unsigned shift, ctrl, leftAlt, numLock;
+};
+
+// The modifiers that `bits` holds, as `masks` places them.
+constexpr KeyModifiers ModifiersOf(unsigned bits, const ModifierMasks& masks) {
+    return {.shift = (bits & masks.shift) != 0,
+            .ctrl = (bits & masks.ctrl) != 0,
+            .leftAlt = (bits & masks.leftAlt) != 0,
+            .numLock = (bits & masks.numLock) != 0};
+}
+
 // The layout character of a key that gives none (a function, cursor or
 // modifier key).
 inline constexpr std::uint32_t NoLayoutCharacter = 0xFFFFFFFF;
@@ -49,6 +64,32 @@ inline constexpr std::uint32_t NoLayoutCharacter = 0xFFFFFFFF;
 struct PcKeystroke {
     std::uint8_t character;
     std::uint8_t scan;
+};
+
+// The PC keyboard across a back end's key events. A press gives its keystroke
+// through the table below (PcKeystrokeOf); the text a press types gives its
+// PC characters, unless that press gave its own code (Ctrl, left Alt, the
+// keypad, any keystroke of its own); left Alt with keypad digits types a
+// character code, delivered when Alt is released (none for 0); Ctrl+Pause is
+// Ctrl-Break. Everything goes to the type-ahead buffer through PushKey and
+// SignalBreak (platform/backend.h).
+class PcKeyboard {
+  public:
+    // A key press, auto-repeat included (`repeat`): its usage id, the
+    // modifiers held and the layout's character of the key without modifiers
+    // (NoLayoutCharacter when it has none or it is not known). True when it
+    // is a first press of Print Screen, which is the back end's to act on.
+    bool KeyDown(std::uint16_t usage, KeyModifiers modifiers, std::uint32_t layoutCharacter,
+                 bool repeat);
+    void KeyUp(std::uint16_t usage);
+    // The text the last key press typed: one Unicode code point, or UTF-8
+    // (a malformed sequence is dropped). Characters the PC lacks are dropped.
+    void Text(std::uint32_t codePoint);
+    void TextUtf8(std::string_view text);
+
+  private:
+    bool textOwned_ = false; // the last press gave its own code: its text is dropped
+    int altCode_ = -1;       // a character code typed on the keypad with Alt, or -1
 };
 
 // The keystroke of a key press whose code does not come from text input:
@@ -62,8 +103,8 @@ struct PcKeystroke {
 // input.
 std::optional<PcKeystroke> PcKeystrokeOf(std::uint16_t usage, std::uint32_t layoutCharacter,
                                          KeyModifiers modifiers);
-// True when a key press with these modifiers produces its code itself, so
-// that the text input event that follows it must be dropped.
+// True when a key press with these modifiers gives its code itself whatever
+// the table says, so that its text is dropped.
 bool KeyPressOwnsText(std::uint16_t usage, KeyModifiers modifiers);
 // The PC character (code page 437) of a Unicode code point, or nothing.
 std::optional<std::uint8_t> PcCharacterOf(std::uint32_t codePoint);

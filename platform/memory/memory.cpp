@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/internal.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool BackendOpenGraphics() {
 void BackendPixelChanged(int, int) {}
 void BackendScreenCleared() {}
 
-void BackendPollKeyboard() {
+void BackendTick() {
     const std::uint64_t tests = Memory.keyTests++;
     while (Memory.nextKey < Memory.script.size() &&
            Memory.script[Memory.nextKey].afterTests <= tests) {

@@ -1,6 +1,6 @@
 // What the real display's files share. The program has one working thread:
 // pacing, event pumping and presenting all happen inside the per-point calls
-// BackendPollKeyboard and BackendPixelChanged, which stay cheap by doing
+// BackendTick and BackendPixelChanged, which stay cheap by doing
 // their work once per frame. A second thread only waits, and ends the
 // process when a terminating signal is not acted on in time.
 //   start.cpp         BackendStart (settings, signal handlers), text output,

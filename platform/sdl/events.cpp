@@ -1,10 +1,8 @@
-// The window's events: its keyboard as the PC's (key presses through the PC
-// keyboard table, text input as PC characters, Alt with keypad digits as a
-// character code, Ctrl-Pause as Ctrl-Break, Print Screen as a picture file),
-// closing the window as the Esc key, and exposure as a redraw.
+// The window's events: its keyboard as the PC's (key presses, releases and
+// text input fed to the PC keyboard, platform/keyboard/pc_keys.h; Print
+// Screen as a picture file), closing the window as the Esc key, and exposure
+// as a redraw.
 #include <SDL.h>
-
-#include <algorithm>
 
 #include "platform/backend.h"
 #include "platform/keyboard/pc_keys.h"
@@ -24,19 +22,10 @@ static_assert(SDL_SCANCODE_KP_DIVIDE == Hid::KeypadDivide && SDL_SCANCODE_KP_1 =
 static_assert(SDL_SCANCODE_KP_0 == Hid::Keypad0 && SDL_SCANCODE_KP_PERIOD == Hid::KeypadPeriod);
 static_assert(SDL_SCANCODE_LALT == Hid::LeftAlt);
 
-struct KeyboardState {
-    bool textBelongsToKey = false; // the text of the current key press is already handled
-    int altCode = -1;              // a character code typed on the keypad with Alt, or -1
-    bool closePending = false;     // the window was closed: Esc still to be queued
-};
-KeyboardState Keyboard;
+PcKeyboard Keys;
+bool ClosePending = false; // the window was closed: Esc still to be queued
 
-KeyModifiers ModifiersOf(Uint16 mod) {
-    return {.shift = (mod & KMOD_SHIFT) != 0,
-            .ctrl = (mod & KMOD_CTRL) != 0,
-            .leftAlt = (mod & KMOD_LALT) != 0,
-            .numLock = (mod & KMOD_NUM) != 0};
-}
+constexpr ModifierMasks SdlModifiers{KMOD_SHIFT, KMOD_CTRL, KMOD_LALT, KMOD_NUM};
 
 // The layout's character of a key: SDL's keycode is that code point, unless
 // it marks a key without one.
@@ -47,48 +36,9 @@ std::uint32_t LayoutCharacterOf(SDL_Keycode key) {
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
     const auto usage = static_cast<std::uint16_t>(event.keysym.scancode);
-    const KeyModifiers modifiers = ModifiersOf(event.keysym.mod);
-    Keyboard.textBelongsToKey = KeyPressOwnsText(usage, modifiers);
-    if (usage == Hid::PrintScreen) {
-        Keyboard.textBelongsToKey = true;
-        if (!event.repeat) SaveScreenPicture();
-        return;
-    }
-    if (usage == Hid::Pause) {
-        if (modifiers.ctrl && !event.repeat) SignalBreak();
-        return;
-    }
-    const int digit = KeypadDigit(usage);
-    if (digit >= 0 && modifiers.leftAlt) {
-        Keyboard.altCode = (std::max(Keyboard.altCode, 0) * 10 + digit) & 0xFF;
-        return;
-    }
-    if (const auto keystroke = PcKeystrokeOf(usage, LayoutCharacterOf(event.keysym.sym), modifiers))
-        PushKey(keystroke->character, keystroke->scan);
-}
-
-void OnKeyUp(const SDL_KeyboardEvent& event) {
-    // Releasing Alt delivers a code typed on the keypad (none for 0).
-    if (event.keysym.scancode == SDL_SCANCODE_LALT && Keyboard.altCode >= 0) {
-        if (Keyboard.altCode > 0) PushKey(static_cast<std::uint8_t>(Keyboard.altCode), 0);
-        Keyboard.altCode = -1;
-    }
-}
-
-// Queues the characters of a UTF-8 text; those the PC lacks are dropped.
-void OnText(const char* text) {
-    if (Keyboard.textBelongsToKey) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes) {
-        std::uint32_t codePoint = *bytes;
-        int following = codePoint >= 0xF0 ? 3 : codePoint >= 0xE0 ? 2 : codePoint >= 0xC0 ? 1 : 0;
-        if (following) codePoint &= 0x3Fu >> following;
-        ++bytes;
-        for (; following > 0 && (*bytes & 0xC0) == 0x80; --following)
-            codePoint = codePoint << 6 | (*bytes++ & 0x3Fu);
-        if (following == 0)
-            if (const auto character = PcCharacterOf(codePoint)) PushKey(*character, 0);
-    }
+    if (Keys.KeyDown(usage, ModifiersOf(event.keysym.mod, SdlModifiers),
+                     LayoutCharacterOf(event.keysym.sym), event.repeat != 0))
+        SaveScreenPicture();
 }
 
 } // namespace
@@ -103,16 +53,16 @@ void PumpEvents() {
         switch (event.type) {
         case SDL_QUIT:
             if (QuitMeansDisplayLost()) EndDisplayLost();
-            Keyboard.closePending = true;
+            ClosePending = true;
             break;
         case SDL_KEYDOWN:
             OnKeyDown(event.key);
             break;
         case SDL_KEYUP:
-            OnKeyUp(event.key);
+            Keys.KeyUp(static_cast<std::uint16_t>(event.key.keysym.scancode));
             break;
         case SDL_TEXTINPUT:
-            OnText(event.text.text);
+            Keys.TextUtf8(event.text.text);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -125,5 +75,5 @@ void PumpEvents() {
         }
     }
     // Closing the window is the Esc key; it waits for room in the buffer.
-    if (Keyboard.closePending && PushKey(27, 1)) Keyboard.closePending = false;
+    if (ClosePending && PushKey(27, 1)) ClosePending = false;
 }

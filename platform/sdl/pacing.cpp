@@ -15,7 +15,7 @@ Pacer Pace(SystemPaceClock());
 int FramesBetweenPresents = 1;
 int FramesSincePresent = 0;
 
-// The slow path of BackendPollKeyboard.
+// The slow path of BackendTick.
 void PaceTick() {
     if (!WindowOpen()) {
         HandleSignals();
@@ -43,6 +43,6 @@ void StartPacing(Nanoseconds period) {
     Pace.Begin();
 }
 
-void BackendPollKeyboard() {
+void BackendTick() {
     if (Pace.CountPoint()) PaceTick();
 }

@@ -32,7 +32,7 @@ Pacer Pace(Clock);
 constexpr Nanoseconds FramePeriod = Second / 60;
 constexpr Nanoseconds MaxDrawingPeriod = FramePeriod * 3 / 4;
 
-// The slow path of BackendPollKeyboard: at the end of a frame, presents,
+// The slow path of BackendTick: at the end of a frame, presents,
 // gives the browser the thread until the next frame is due and takes the
 // keys that came meanwhile.
 void PaceTick() {
@@ -67,6 +67,6 @@ void StartPacing() {
     Pace.Begin();
 }
 
-void BackendPollKeyboard() {
+void BackendTick() {
     if (Pace.CountPoint()) PaceTick();
 }

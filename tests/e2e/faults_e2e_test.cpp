@@ -29,13 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The Print Screen pictures in `folder`: scatter-YYYYMMDD-HHMMSS[-N].png.
 std::vector<std::string> Pictures(const std::string& folder) {
     static const std::regex Name("scatter-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.png");
@@ -319,7 +312,7 @@ TEST(PrintScreen, PlantedLinksAreLeftUntouched) {
         return false;
     };
     EXPECT_TRUE(WaitUntil(saved, Patience)) << session.program->Errors();
-    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_FALSE(fs::exists(absent));
     for (const fs::path& link : links) {
         ASSERT_TRUE(fs::is_symlink(link)) << link;

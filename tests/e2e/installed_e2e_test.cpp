@@ -4,6 +4,7 @@
 // its driver files in its own data folder, and nowhere else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,19 +20,12 @@ namespace {
 const std::string Clock = "13:45:30.25";
 const Seconds Patience(60); // generous: CI runs every test at once
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Runs `command` through the shell; its exit code, and its output (both
 // streams) in `output`.
 int Shell(const std::string& command, std::string& output, const TempFolder& scratch) {
     const std::string log = scratch.Path() + "/shell.log";
     const int status = std::system((command + " >'" + log + "' 2>&1").c_str());
-    output = Slurp(log);
+    output = ReadFile(log);
     fs::remove(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -163,26 +157,52 @@ TEST_P(Installed, RenderersDrawWhatTheBuildFolderOnesDraw) {
     EXPECT_NE(output.find(NotInitialised), std::string::npos) << output;
 }
 
-// The menu entries start the installed programs, and they and the AppStream
-// description pass their validators; the manual pages show the version.
-TEST_P(Installed, DesktopFilesValidateAndManualPagesShowTheVersion) {
+// The menu entries start the installed programs and the savers' entries for
+// MATE's screen saver start the installed savers; they and the AppStream
+// description (with the licence and every release of the changelog) pass
+// their validators.
+TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     TempFolder scratch;
     std::string output;
-    for (const char* program : {"scatter", "scatter87"}) {
-        const fs::path entry = prefix_ / "share/applications" / (std::string(program) + ".desktop");
-        EXPECT_EQ(Shell("desktop-file-validate '" + entry.string() + "'", output, scratch), 0)
+    // Where the entries' programs are once installed: the package's in /usr.
+    const fs::path installedPrefix = GetParam() == Tree::Install ? prefix_ : fs::path("/usr");
+    for (const auto& [entry, program] :
+         {std::pair{"scatter.desktop", "games/scatter"},
+          std::pair{"scatter87.desktop", "games/scatter87"},
+          std::pair{"screensavers/scatter-saver.desktop", "libexec/xscreensaver/scatter-saver"},
+          std::pair{"screensavers/scatter87-saver.desktop",
+                    "libexec/xscreensaver/scatter87-saver"}}) {
+        SCOPED_TRACE(entry);
+        const fs::path path = prefix_ / "share/applications" / entry;
+        EXPECT_EQ(Shell("desktop-file-validate '" + path.string() + "'", output, scratch), 0)
             << output;
         EXPECT_EQ(output, "");
-        // The package's entries name the program's path once installed.
-        const fs::path exec =
-            GetParam() == Tree::Install ? programs_ / program : fs::path("/usr/games") / program;
-        EXPECT_NE(Slurp(entry).find("\nExec=" + exec.string() + "\n"), std::string::npos)
-            << Slurp(entry);
+        const std::string text = ReadFile(path);
+        EXPECT_NE(text.find("\nExec=" + (installedPrefix / program).string()), std::string::npos)
+            << text;
+        EXPECT_TRUE(fs::is_regular_file(prefix_ / program)) << program;
+        // MATE's screen saver lists the entries of this category.
+        if (std::string(entry).starts_with("screensavers/")) {
+            EXPECT_NE(text.find("\nCategories=Screensaver;"), std::string::npos) << text;
+        }
     }
     const fs::path metainfo = prefix_ / "share/metainfo/" SCATTER_APPSTREAM_ID ".metainfo.xml";
     EXPECT_EQ(Shell("appstreamcli validate --no-net '" + metainfo.string() + "'", output, scratch),
               0)
         << output;
+    const std::string appstream = ReadFile(metainfo);
+    EXPECT_NE(appstream.find("<project_license>MIT</project_license>"), std::string::npos);
+    EXPECT_NE(appstream.find("<binary>scatter87-saver</binary>"), std::string::npos);
+    std::istringstream changelog(ReadFile(SCATTER_SOURCE_DIR "/packaging/changelog"));
+    int versions = 0;
+    for (std::string line; std::getline(changelog, line);) {
+        if (!line.starts_with("scatter (")) continue;
+        const std::string version = line.substr(9, line.find('-') - 9);
+        ++versions;
+        EXPECT_NE(appstream.find("<release version=\"" + version + "\""), std::string::npos)
+            << version;
+    }
+    EXPECT_GE(versions, 2);
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         const auto icon =
@@ -191,14 +211,49 @@ TEST_P(Installed, DesktopFilesValidateAndManualPagesShowTheVersion) {
         EXPECT_EQ(icon->width, size);
         EXPECT_EQ(icon->height, size);
     }
-    for (const char* page : {"scatter", "scatter87", "scatter-render", "scatter87-render"}) {
+    // Every adapter the savers' settings offer is passed to the saver, so
+    // that SCATTER_ADAPTER in the daemon's environment does not override it.
+    for (const char* saver : {"scatter-saver", "scatter87-saver"}) {
+        std::istringstream settings(
+            ReadFile(prefix_ / "share/xscreensaver/config" / (std::string(saver) + ".xml")));
+        int options = 0;
+        for (std::string line; std::getline(settings, line);) {
+            const auto id = line.find("<option id=\"");
+            if (id == std::string::npos) continue;
+            const std::string name = line.substr(id + 12, line.find('"', id + 12) - id - 12);
+            ++options;
+            EXPECT_NE(line.find("arg-set=\"-adapter " + name + "\""), std::string::npos) << line;
+        }
+        EXPECT_EQ(options, 8) << saver;
+    }
+}
+
+// The manual pages as a user reads them at 80 columns: no groff warning, no
+// line wider than 80 characters, the version shown, and only what is
+// installed spoken of (no build folder, no file of the sources).
+TEST_P(Installed, ManualPagesReadWellAt80Columns) {
+    TempFolder scratch;
+    std::string output;
+    for (const char* page : {"scatter", "scatter87", "scatter-render", "scatter87-render",
+                             "scatter-saver", "scatter87-saver"}) {
+        SCOPED_TRACE(page);
         const fs::path path = prefix_ / "share/man/man6" / (std::string(page) + ".6.gz");
         ASSERT_EQ(Shell("MANWIDTH=80 man --warnings -l '" + path.string() + "'", output, scratch),
                   0)
             << output;
-        EXPECT_NE(output.find("scatter " SCATTER_VERSION), std::string::npos) << page;
-        EXPECT_NE(output.find("EXIT STATUS"), std::string::npos) << page;
+        EXPECT_NE(output.find("scatter " SCATTER_VERSION), std::string::npos);
+        EXPECT_NE(output.find("EXIT STATUS"), std::string::npos);
+        EXPECT_NE(output.find("SEE ALSO"), std::string::npos);
         EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+        for (const char* foreign : {"build folder", "build/", "./scatter", "README", ".md", "/home/"})
+            EXPECT_EQ(output.find(foreign), std::string::npos) << foreign << " in\n" << output;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            // Characters, not bytes: the tables' rules are three bytes each.
+            const auto width = std::count_if(line.begin(), line.end(),
+                                             [](char c) { return (c & 0xC0) != 0x80; });
+            EXPECT_LE(width, 80) << line;
+        }
     }
 }
 
@@ -222,8 +277,9 @@ TEST(BuildFolder, ProgramInAnEmptyFolderGivesTheMessageAndOne) {
 }
 
 // The package's own fields: its version is the project's, its dependencies
-// were found, and the man pages are compressed without a time stamp.
-TEST(Package, ControlFieldsAndCompressedManualPages) {
+// were found; the man pages and documents are compressed without a time
+// stamp, and every program and saver is stripped of what nothing reads.
+TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
     const fs::path package = Package();
     ASSERT_FALSE(package.empty());
     TempFolder scratch;
@@ -236,15 +292,33 @@ TEST(Package, ControlFieldsAndCompressedManualPages) {
     EXPECT_NE(output.find("Section: games\n"), std::string::npos) << output;
     EXPECT_NE(output.find("libsdl2"), std::string::npos) << output;
     EXPECT_EQ(package.filename().string().find("scatter_" SCATTER_VERSION "-"), 0u);
-    ASSERT_EQ(
-        Shell("dpkg-deb -x '" + package.string() + "' '" + scratch.Path() + "/tree' && cd '" +
-                  scratch.Path() +
-                  "/tree/usr/share' && file man/man6/scatter.6.gz doc/scatter/changelog.Debian.gz",
-              output, scratch),
-        0);
+    const fs::path tree = fs::path(scratch.Path()) / "tree";
+    ASSERT_EQ(Shell("dpkg-deb -x '" + package.string() + "' '" + tree.string() + "' && cd '" +
+                        tree.string() +
+                        "/usr/share' && file man/man6/scatter.6.gz man/man6/scatter-saver.6.gz "
+                        "doc/scatter/changelog.Debian.gz doc/scatter/README.md.gz",
+                    output, scratch),
+              0)
+        << output;
     EXPECT_EQ(output.find("last modified"), std::string::npos) << output;
     EXPECT_EQ(output.find("was \""), std::string::npos) << output;
-    EXPECT_NE(output.find("max compression"), std::string::npos) << output;
+    EXPECT_EQ(output.find("No such file"), std::string::npos) << output;
+    std::istringstream files(output);
+    for (std::string line; std::getline(files, line);)
+        EXPECT_NE(line.find("max compression"), std::string::npos) << line;
+    EXPECT_NE(ReadFile(tree / "usr/share/doc/scatter/copyright").find("License: Expat"),
+              std::string::npos);
+    int programs = 0;
+    for (const char* folder : {"usr/games", "usr/libexec/xscreensaver"})
+        for (const auto& entry : fs::directory_iterator(tree / folder)) {
+            ++programs;
+            ASSERT_EQ(Shell("readelf -S --wide '" + entry.path().string() + "'", output, scratch),
+                      0);
+            for (const char* section : {".comment", ".debug_info", ".symtab"})
+                EXPECT_EQ(output.find(section), std::string::npos)
+                    << section << " in " << entry.path().filename();
+        }
+    EXPECT_EQ(programs, 6);
 }
 
 } // namespace

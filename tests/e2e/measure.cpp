@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,18 +39,32 @@ double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// User plus system CPU seconds of a process so far.
-double CpuSeconds(pid_t pid) {
+// The CPU time (user and system) of process `pid` so far; none once it has
+// ended and its /proc entry is gone or cut short.
+std::optional<double> CpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t end = text.rfind(')');
-    if (end == std::string::npos || end + 2 > text.size()) return 0; // gone
+    const auto end = text.rfind(')');
+    if (end == std::string::npos || end + 2 > text.size()) return std::nullopt;
     std::istringstream fields(text.substr(end + 2));
     std::string field;
     double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
+    int i = 3;
+    for (; i <= 15 && fields >> field; ++i)
         if (i == 14 || i == 15) ticks += std::stod(field);
+    if (i <= 15) return std::nullopt;
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CpuSeconds of a process the measure watches (`what` names it): when it is
+// gone, there is nothing to measure.
+double CpuSecondsOf(pid_t pid, const char* what) {
+    const auto seconds = CpuSeconds(pid);
+    if (!seconds) {
+        std::fprintf(stderr, "display_measure: %s (process %d) is gone\n", what, static_cast<int>(pid));
+        std::exit(1);
+    }
+    return *seconds;
 }
 
 std::string PeakMemory(pid_t pid) {
@@ -103,14 +118,14 @@ struct CpuUse {
 
 // Samples both processes' CPU time over `seconds` once the drawing has gone
 // on for a second.
-CpuUse SampleCpu(pid_t program, pid_t server, double seconds) {
+CpuUse SampleCpu(pid_t program, pid_t server, const char* serverName, double seconds) {
     std::this_thread::sleep_for(Seconds(1));
-    const double own = CpuSeconds(program), other = CpuSeconds(server);
+    const double own = CpuSecondsOf(program, "the program"), other = CpuSecondsOf(server, serverName);
     const auto start = Clock::now();
     std::this_thread::sleep_for(Seconds(seconds));
     const double span = std::chrono::duration<double>(Clock::now() - start).count();
-    return {100 * (CpuSeconds(program) - own) / span, 100 * (CpuSeconds(server) - other) / span,
-            PeakMemory(program)};
+    return {100 * (CpuSecondsOf(program, "the program") - own) / span,
+            100 * (CpuSecondsOf(server, serverName) - other) / span, PeakMemory(program)};
 }
 
 CpuUse MeasureCpu(const std::string& path, const char* pace, Size size, double seconds) {
@@ -121,7 +136,7 @@ CpuUse MeasureCpu(const std::string& path, const char* pace, Size size, double s
     env["DISPLAY"] = display.Name();
     Program program(path, {}, env, folder.Path());
     WaitForWindow(display, program.Pid(), Seconds(30));
-    const CpuUse use = SampleCpu(program.Pid(), ServerPid(), seconds);
+    const CpuUse use = SampleCpu(program.Pid(), ServerPid(), "Xvfb", seconds);
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
     return use;
@@ -141,7 +156,7 @@ CpuUse MeasureCpuOnWayland(const std::string& path, const char* pace, Size size,
         std::fprintf(stderr, "no window: %s\n", program.Errors().c_str());
         std::exit(1);
     }
-    const CpuUse use = SampleCpu(program.Pid(), desktop.ServerPid(), seconds);
+    const CpuUse use = SampleCpu(program.Pid(), desktop.ServerPid(), "sway", seconds);
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
     return use;

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each key ends as many pictures as the codes it gives: one for a character,
 // two for an extended key (0, then its scan code). A key that leaks a wrong
-// code (Alt+q typing q, a keypad key typing a digit) shows up as the wrong
-// picture or as the end of the program.
+// code (Alt+q typing q, a keypad key typing a digit or its operator twice)
+// shows up as the wrong picture or as the end of the program.
 TEST(Keys, EndPicturesByTheCodesThePcKeyboardGives) {
     struct Step {
         const char* key;
@@ -85,7 +85,7 @@ TEST(Keys, EndPicturesByTheCodesThePcKeyboardGives) {
     };
     const Step steps[] = {{"x", 1},         {"F1", 2},       {"alt+q", 2},      {"ctrl+q", 1},
                           {"shift+Tab", 2}, {"KP_Home", 2},  {"ctrl+Right", 2}, {"Return", 1},
-                          {"F5", 2},        {"shift+F12", 2}};
+                          {"F5", 2},        {"shift+F12", 2}, {"KP_Add", 1}};
     std::size_t pictures = 1;
     for (const Step& step : steps)
         pictures += step.codes;

@@ -35,13 +35,6 @@ void Pause(Seconds span) {
     std::this_thread::sleep_for(span);
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 unsigned long PidOfWindow(Display* x, Window window) {
     const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
     Atom type;
@@ -84,6 +77,13 @@ std::uint32_t EgaColour(int index) {
 }
 
 } // namespace
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Starts `argv` with the environment `env`, in `folder` when given, its
 // standard output and error into the files named (or /dev/null), keeping
@@ -298,10 +298,10 @@ bool Program::Running() {
 }
 
 std::string Program::Output() const {
-    return ReadWhole(folder_ + "/.stdout");
+    return ReadFile(folder_ + "/.stdout");
 }
 std::string Program::Errors() const {
-    return ReadWhole(folder_ + "/.stderr");
+    return ReadFile(folder_ + "/.stderr");
 }
 
 unsigned long WaitForWindow(const VirtualDisplay& display, pid_t pid, Seconds timeout) {

@@ -47,6 +47,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // SIGTERM, then SIGKILL after two seconds; reaps the process.
 void Stop(pid_t pid);
 
+// The whole of the file at `path`, byte for byte; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // A folder of its own under the system's temporary folder, removed with
 // everything in it at the end.
 class TempFolder {

@@ -27,13 +27,6 @@ std::string EntryStartingWith(const std::string& folder, const std::string& pref
     return {};
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth,
@@ -89,7 +82,7 @@ HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth,
         int status = 0;
         if (waitpid(server_, &status, WNOHANG) == server_) {
             server_ = -1;
-            throw std::runtime_error("sway ended: " + ReadWhole(folder_.Path() + "/sway.log"));
+            throw std::runtime_error("sway ended: " + ReadFile(folder_.Path() + "/sway.log"));
         }
         if (Clock::now() >= end) throw std::runtime_error("sway did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -116,7 +109,7 @@ std::string HeadlessCompositor::Run(const std::vector<std::string>& argv,
     const pid_t pid = Spawn(argv, EnvironmentWith(ClientEnvironment()), "", output, "");
     int status = 0;
     waitpid(pid, &status, 0);
-    return out.empty() ? ReadWhole(output) : std::string{};
+    return out.empty() ? ReadFile(output) : std::string{};
 }
 
 bool HeadlessCompositor::WaitForWindow(pid_t pid, Seconds timeout) const {

@@ -4,7 +4,7 @@
 // not a JavaScript line (emscripten marks those with the top bit).
 #include <cstdio>
 
-#include "platform/internal.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
 #include "viewer/viewer.h"
 

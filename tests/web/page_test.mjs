@@ -214,10 +214,16 @@ async function checkAddress(page, base) {
 async function checkBadAddress(page, base) {
     for (const [query, says] of [
         ['pace=fast', 'pace must be points per second'],
+        ['pace=0', 'pace must be points per second'],
+        ['pace=100000001', 'pace must be points per second'],
+        ['pace=%2B5', 'pace must be points per second'],
         ['adapter=xga', 'adapter must be one of'],
         ['clock=25:00:00.00', 'clock must be HH:MM:SS.hh'],
         ['build=scatter88', 'build must be scatter or scatter87'],
         ['passes=twelve', 'passes must be a whole number'],
+        // One digit past what a 32-bit argument can hold, either way.
+        ['passes=$123456789', 'passes must be a whole number'],
+        ['passes=12345678901', 'passes must be a whole number'],
         ['speed=max', 'unknown setting "speed"'],
     ]) {
         await page.goto(`${base}?${query}`);
