@@ -13,7 +13,6 @@
 //   display_lost.cpp  the connection to the display breaking while running
 //   saver.cpp         the screen savers' display
 //   wayland_buffers   the window's pixels on Wayland
-//   input_waiting     whether the display has sent events not yet taken
 //   foreign_window    a saver's window that belongs to its daemon
 #pragma once
 
@@ -30,11 +29,8 @@ extern std::optional<SaverDisplay> SaverMode;
 // Puts the saver's pace, adapter and driver folder over the settings.
 void ApplySaverDisplay();
 
-struct SDL_Window;
-
 // The window: true while it is open; shows what changed since the last call.
 bool WindowOpen();
-SDL_Window* OpenWindowOrNull(); // the window while it is open
 void Present();
 // The whole window is to be drawn again at the next Present.
 void RedrawAll();
@@ -47,7 +43,8 @@ bool QuitMeansDisplayLost();
 // Saves TheScreen as a PNG file in the current directory.
 void SaveScreenPicture();
 
-// Starts pacing the frames of a window refreshed every `period`.
+// Starts pacing the frames of a window refreshed every `period`: frames of
+// as many refresh periods as the pace needs, after a first one of one.
 void StartPacing(Nanoseconds period);
 
 // Hooks SIGINT (Ctrl-Break), SIGTERM and SIGHUP (the end of the program),

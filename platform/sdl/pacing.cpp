@@ -1,19 +1,17 @@
 // The pace of the drawing: every point passes through the keyboard test,
-// which counts it; once a frame (the display's refresh period) the signals
-// are looked at and, when the display has sent anything, the window's
-// events taken; every few frames, as the pace needs (FramesPerPresent), the
-// events are taken in any case and the changes presented: at the default
-// pace on a 60 Hz display every third frame, at max every frame. The first
-// frame presents, so that the picture shows at once.
+// which counts it; once a frame the window's events are taken, the signals
+// looked at and the changes presented. A frame is as many of the display's
+// refresh periods as the pace needs (FramesPerPresent): at the default pace
+// on a 60 Hz display three, so that the program wakes 20 times a second, at
+// max one. The first frame is one refresh period, so that the picture shows
+// at once.
 #include "platform/backend.h"
 #include "platform/sdl/display.h"
-#include "platform/sdl/input_waiting.h"
 
 namespace {
 
 Pacer Pace(SystemPaceClock());
-int FramesBetweenPresents = 1;
-int FramesSincePresent = 0;
+Nanoseconds FramePeriod = Second / 60; // the frames' length after the first
 
 // The slow path of BackendTick.
 void PaceTick() {
@@ -23,13 +21,10 @@ void PaceTick() {
         return;
     }
     if (Pace.Tick()) {
-        const bool present = ++FramesSincePresent >= FramesBetweenPresents;
-        if (present || InputWaiting(OpenWindowOrNull())) PumpEvents();
+        Pace.SetPeriod(FramePeriod);
+        PumpEvents();
         HandleSignals();
-        if (present) {
-            FramesSincePresent = 0;
-            Present();
-        }
+        Present();
     }
 }
 
@@ -38,8 +33,7 @@ void PaceTick() {
 void StartPacing(Nanoseconds period) {
     Pace.SetPace(Settings.pace);
     Pace.SetPeriod(period);
-    FramesBetweenPresents = FramesPerPresent(Settings.pace, period);
-    FramesSincePresent = FramesBetweenPresents - 1;
+    FramePeriod = period * FramesPerPresent(Settings.pace, period);
     Pace.Begin();
 }
 

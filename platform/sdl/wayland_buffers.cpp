@@ -1,7 +1,6 @@
 #include "platform/sdl/wayland_buffers.h"
 
 #include <SDL_syswm.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -137,17 +136,6 @@ bool WaylandBuffersStart(SDL_Window* window, std::string& error) {
 
 bool WaylandBuffersActive() {
     return Way.shm != nullptr;
-}
-
-bool WaylandInputWaiting() {
-    if (!Way.display) return true;
-    // Events already read for SDL's queue, or bytes on the connection (or
-    // the connection in trouble).
-    if (wl_display_prepare_read(Way.display) != 0) return true;
-    pollfd connection{wl_display_get_fd(Way.display), POLLIN, 0};
-    const bool waiting = poll(&connection, 1, 0) != 0;
-    wl_display_cancel_read(Way.display);
-    return waiting;
 }
 
 void WaylandBuffersPoll() {

@@ -27,9 +27,6 @@ SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& m
 // with `whole`, all of it).
 void WaylandBuffersShow(const std::vector<SDL_Rect>& damage, const std::vector<SDL_Rect>& changed,
                         bool whole);
-// True when the compositor has sent something SDL has not taken yet, or the
-// connection is in trouble: a cheap look, without reading.
-bool WaylandInputWaiting();
 // Takes the compositor's answers (buffers released) without waiting.
 void WaylandBuffersPoll();
 void WaylandBuffersStop();

@@ -267,10 +267,6 @@ bool WindowOpen() {
     return TheDisplay.window != nullptr;
 }
 
-SDL_Window* OpenWindowOrNull() {
-    return TheDisplay.window;
-}
-
 void RedrawAll() {
     TheDisplay.redrawAll = true;
 }
