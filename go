@@ -23,7 +23,7 @@ called_from=$PWD
 cd "$(dirname "$0")"
 
 # What building and running the programs needs.
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libx11-dev)
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
 # What building the package needs besides: dpkg-shlibdeps and

@@ -236,6 +236,8 @@ const BadDriver BadDrivers[] = {
      "malformed at line 1: a carriage return (lines end in a line feed alone)"},
     {"CrAtTheEndLine", [] { return EgavgaWith("end\n", "end\r\n"); },
      "malformed at line 7: a carriage return (lines end in a line feed alone)"},
+    {"CrInTheMiddleOfALine", [] { return EgavgaWith("mode 9 2 639", "mode 9 2\r639"); },
+     "malformed at line 6: a carriage return (lines end in a line feed alone)"},
     {"NoLineFeedAfterEnd", [] { return EgavgaWith("end\n", "end"); },
      "malformed at line 7: no line feed at the end of the line"},
     {"FamilyInSmallLetters", [] { return EgavgaWith("family EGAVGA", "family egavga"); },

@@ -13,6 +13,7 @@ namespace {
 class FakeClock final : public PaceClock {
 public:
     Nanoseconds now = 1000 * Second; // any start: the pacer only takes differences
+    Nanoseconds oversleep = 0;       // how much later than asked each sleep ends
     int reads = 0;
     int sleeps = 0;
     bool sleptIntoThePast = false;
@@ -24,7 +25,7 @@ public:
     void SleepUntil(Nanoseconds when) override {
         ++sleeps;
         if (when <= now) sleptIntoThePast = true;
-        now = when;
+        now = when + oversleep;
     }
 };
 
@@ -52,6 +53,7 @@ struct PaceCase {
     const char* name;
     std::uint32_t pace;
     Nanoseconds period, cost;
+    Nanoseconds oversleep = 0; // the machine wakes this late from each sleep
 };
 
 class PacedDrawing : public testing::TestWithParam<PaceCase> {};
@@ -59,25 +61,29 @@ class PacedDrawing : public testing::TestWithParam<PaceCase> {};
 // Over ten simulated seconds a machine faster than the pace draws the pace's
 // points (within a frame's share), ending a frame every period exactly: it
 // sleeps out each frame once its budget is spent, never into the past and
-// never in slices, and reads the clock a few times a frame at most.
+// never in slices, and reads the clock a few times a frame at most. A
+// machine that wakes late from its sleeps ends each frame that much later,
+// with its whole share of points: a frame late is not made up by the next.
 TEST_P(PacedDrawing, HonoursThePointsPerSecondInWholeFrames) {
     const PaceCase c = GetParam();
     FakeClock clock;
     Pacer pacer(clock);
     pacer.SetPace(c.pace);
     pacer.SetPeriod(c.period);
+    clock.oversleep = c.oversleep;
     pacer.Begin();
     const Nanoseconds start = clock.now;
     const Drawing drawing = Draw(pacer, clock, c.cost, start + 10 * Second);
 
-    const double expected = 10.0 * c.pace;
+    const Nanoseconds spacing = c.period + c.oversleep;
     const double frameShare = static_cast<double>(c.pace) * static_cast<double>(c.period) / Second;
+    const double expected = 10.0 * Second / static_cast<double>(spacing) * frameShare;
     EXPECT_NEAR(static_cast<double>(drawing.points), expected, frameShare + 2);
     const auto frames = static_cast<std::int64_t>(drawing.frameEnds.size());
-    EXPECT_NEAR(static_cast<double>(frames), 10.0 * Second / static_cast<double>(c.period), 1.0);
+    EXPECT_NEAR(static_cast<double>(frames), 10.0 * Second / static_cast<double>(spacing), 1.0);
     Nanoseconds previous = start;
     for (Nanoseconds end : drawing.frameEnds) {
-        EXPECT_EQ(end - previous, c.period);
+        EXPECT_EQ(end - previous, spacing);
         previous = end;
     }
     EXPECT_FALSE(clock.sleptIntoThePast);
@@ -91,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Paces, PacedDrawing,
                          testing::Values(PaceCase{"Default", 5000, Frame60, 100},
                                          PaceCase{"UnderTwoAFrame", 100, Frame60, 1000},
                                          PaceCase{"FractionsCarried", 7919, Second / 144, 10},
-                                         PaceCase{"NearTheMachine", 1'000'000, Frame60, 100}),
+                                         PaceCase{"NearTheMachine", 1'000'000, Frame60, 100},
+                                         PaceCase{"WokenAFrameLate", 5000, Frame60, 100, Frame60}),
                          [](const testing::TestParamInfo<PaceCase>& row) {
                              return std::string(row.param.name);
                          });

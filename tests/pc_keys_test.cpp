@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltLayoutLetter", KeyQ, 'a', LeftAlt, 0x00, 0x1E},
         // A layout without Latin letters: the place on a US keyboard.
         KeyCase{"CtrlCyrillicLetter", KeyQ, 0x0439, Ctrl, 0x11, 0x10},
+        // ... up to both ends of the letter keys: A (ef) and Z (ya).
+        KeyCase{"CtrlCyrillicFirstLetterKey", Hid::A, 0x0444, Ctrl, 0x01, 0x1E},
+        KeyCase{"CtrlCyrillicLastLetterKey", Hid::Z, 0x044F, Ctrl, 0x1A, 0x2C},
+        KeyCase{"AltCyrillicLastLetterKey", Hid::Z, 0x044F, LeftAlt, 0x00, 0x2C},
         // A layout character that is no letter gives Ctrl nothing.
         KeyCase{"CtrlLayoutPunctuation", KeyQ, ';', Ctrl, -1, 0},
         KeyCase{"Ctrl2", Hid::Digit2, '2', Ctrl, 0x00, 0x03},

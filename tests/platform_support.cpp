@@ -18,6 +18,7 @@ std::vector<std::size_t> Drawing::Sizes() const {
 void PlatformTest::SetUp() {
     MemoryReset();
     MemorySetDriverFolder(SCATTER_DRIVER_DIR);
+    MemorySetKeyTestBudget(TestKeyTestBudget);
     Drawn = Drawing{};
     MemorySetPixelHook([](std::int16_t x, std::int16_t y, std::uint16_t colour) {
         Drawn.open.push_back({x, y, colour});
@@ -37,6 +38,9 @@ int ExitCodeOf(const std::function<void()>& body) {
         body();
     } catch (const MemoryExit& exit) {
         return exit.code;
+    } catch (const MemoryBudgetSpent& spent) {
+        ADD_FAILURE() << "the program still ran after " << spent.keyTests << " key tests";
+        return -2;
     }
     return -1;
 }

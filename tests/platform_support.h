@@ -29,14 +29,20 @@ struct Drawing {
 extern Drawing Drawn;
 
 // A reset memory platform reading the driver files of the build folder, with
-// the drawing recorded into Drawn.
+// the drawing recorded into Drawn, and a budget of TestKeyTestBudget key
+// tests: a program that should have ended but goes on drawing fails its test
+// within a second or so instead of running forever.
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 };
 
-// Runs `body` until the program ends; its exit code, or -1 if it returned.
+// Far above what any test's program draws (some 100 000 points at most).
+inline constexpr std::uint64_t TestKeyTestBudget = 10'000'000;
+
+// Runs `body` until the program ends; its exit code, or -1 if it returned,
+// or -2 (and a failure) if it spent the key test budget.
 int ExitCodeOf(const std::function<void()>& body);
 
 // The Real6 that holds `v` exactly (v must fit 40 significant bits).

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,19 +28,30 @@ struct Outcome {
     std::string out, err;
 };
 
+// How long a renderer may take before it counts as never ending: far more
+// than any run here needs, even under a sanitizer on a loaded machine.
+constexpr int Deadline = 60; // seconds
+
 // Runs `command` through the shell in a fresh temporary directory, its
-// standard output into `output` (a file of the folder unless given).
-Outcome RunIn(const fs::path& folder, const std::string& command, fs::path output = {}) {
+// standard output into `output` (a file of the folder unless given). A run
+// still going after `deadline` seconds is ended: code 124, and its standard
+// error says so.
+Outcome RunIn(const fs::path& folder, const std::string& command, fs::path output = {},
+              int deadline = Deadline) {
     const fs::path out = folder / "stdout", err = folder / "stderr";
     if (output.empty()) output = out;
-    const std::string line = "cd '" + folder.string() + "' && " + command + " >'" +
-                             output.string() + "' 2>'" + err.string() + "'";
+    const std::string line = "cd '" + folder.string() + "' && timeout -k 2 " +
+                             std::to_string(deadline) + " " + command + " >'" + output.string() +
+                             "' 2>'" + err.string() + "'";
     const int status = std::system(line.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string errors = slurp(err);
+    if (code == 124) errors += "(still running after " + std::to_string(deadline) + " s)";
+    return {code, slurp(out), errors};
 }
 
 class RenderTest : public ::testing::Test {
@@ -52,8 +64,10 @@ class RenderTest : public ::testing::Test {
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
-    Outcome Render(const char* program, const std::string& options, fs::path output = {}) {
-        return RunIn(folder_, std::string("'") + program + "' " + options, std::move(output));
+    Outcome Render(const char* program, const std::string& options, fs::path output = {},
+                   int deadline = Deadline) {
+        return RunIn(folder_, std::string("'") + program + "' " + options, std::move(output),
+                     deadline);
     }
     fs::path folder_;
 };
@@ -202,8 +216,9 @@ TEST_F(RenderTest, BadOptionOrValueGivesUsageAndCodeTwo) {
                          "--scale"};
     for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
         for (const char* options : bad) {
-            const Outcome run = Render(program, options);
-            EXPECT_EQ(run.code, 2) << program << " " << options;
+            // A bad option ends the renderer before it draws anything.
+            const Outcome run = Render(program, options, {}, 10);
+            EXPECT_EQ(run.code, 2) << program << " " << options << ": " << run.err;
             EXPECT_EQ(run.out, "") << options;
             EXPECT_TRUE(std::regex_match(run.err, std::regex("usage: scatter(87)?-render .*\n")))
                 << run.err;
@@ -238,6 +253,26 @@ TEST_F(RenderTest, FailedOutputEndsWithOneLineAndCodeOne) {
                                     c.message + "[^\n]*: No space left on device\n")))
                 << c.options << ": " << run.err;
         }
+    }
+}
+
+// A reader that goes before the output is all written (`| head`) ends the
+// renderer as any filter: by SIGPIPE (141 in the shell), with nothing on
+// standard error.
+TEST_F(RenderTest, ReaderThatGoesEndsItBySigpipe) {
+    const fs::path status = folder_ / "status", out = folder_ / "stdout", err = folder_ / "stderr";
+    for (const char* program : {SCATTER_RENDER, SCATTER87_RENDER}) {
+        const std::string line = "{ timeout -k 2 " + std::to_string(Deadline) + " '" + program +
+                                 "' --clock 13:45:30.25 --pixels --passes 40 2>'" + err.string() +
+                                 "'; echo $? >'" + status.string() + "'; } | head -c 10 >'" +
+                                 out.string() + "'";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        std::ifstream code(status);
+        int exit = -1;
+        code >> exit;
+        EXPECT_EQ(exit, 128 + SIGPIPE) << program;
+        EXPECT_EQ(fs::file_size(out), 10u);
+        EXPECT_EQ(fs::file_size(err), 0u) << program;
     }
 }
 

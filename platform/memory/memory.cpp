@@ -22,6 +22,7 @@ struct MemoryState {
     std::vector<ScriptedKey> script; // ordered by afterTests, then as scripted
     std::size_t nextKey = 0;
     std::uint64_t keyTests = 0;
+    std::uint64_t keyTestBudget = 0; // 0: none
     std::string output;
     bool graphicsOpen = false;
 } Memory;
@@ -62,6 +63,9 @@ void MemoryBreakAfter(std::uint64_t afterTests) {
 std::uint64_t MemoryKeyTests() {
     return Memory.keyTests;
 }
+void MemorySetKeyTestBudget(std::uint64_t tests) {
+    Memory.keyTestBudget = tests;
+}
 
 const std::string& MemoryOutput() {
     return Memory.output;
@@ -95,6 +99,8 @@ void BackendPixelChanged(int, int) {}
 void BackendScreenCleared() {}
 
 void BackendTick() {
+    if (Memory.keyTestBudget != 0 && Memory.keyTests >= Memory.keyTestBudget)
+        throw MemoryBudgetSpent{Memory.keyTests};
     const std::uint64_t tests = Memory.keyTests++;
     while (Memory.nextKey < Memory.script.size() &&
            Memory.script[Memory.nextKey].afterTests <= tests) {

@@ -14,9 +14,16 @@ struct MemoryExit {
     int code;
 };
 
+// Thrown by a key test past the budget set with MemorySetKeyTestBudget: a
+// program that should have ended still runs.
+struct MemoryBudgetSpent {
+    std::uint64_t keyTests;
+};
+
 // Everything back to the defaults: the vga adapter, the clock at 00:00:00.00,
 // a coprocessor that answers (0x037F), no scripted keys, no key tests made,
-// graphics closed, no output; the common platform state reset too.
+// no key test budget, graphics closed, no output; the common platform state
+// reset too.
 void MemoryReset();
 
 // The adapter the display presents itself as (a row of AdapterTable), or -1
@@ -39,6 +46,9 @@ void MemoryTypeKey(std::uint64_t afterTests, std::uint8_t character, std::uint8_
 void MemoryBreakAfter(std::uint64_t afterTests);
 // The key tests made so far.
 std::uint64_t MemoryKeyTests();
+// At most `tests` key tests (every point drawn makes one): the next throws
+// MemoryBudgetSpent. 0: no limit.
+void MemorySetKeyTestBudget(std::uint64_t tests);
 
 // What the program wrote to its standard output.
 const std::string& MemoryOutput();

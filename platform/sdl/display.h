@@ -14,6 +14,8 @@
 //   saver.cpp         the screen savers' display
 //   wayland_buffers   the window's pixels on Wayland
 //   foreign_window    a saver's window that belongs to its daemon
+//   x_errors.cpp      X errors: our window destroyed, requests refused
+//   xkb_guard.cpp     SDL's Wayland keyboard before a keymap has come
 #pragma once
 
 #include <optional>

@@ -8,6 +8,7 @@
 #include "platform/keyboard/pc_keys.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
+#include "platform/sdl/x_errors.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ void PumpEvents() {
             break;
         }
     }
+    // Our window destroyed by another client is closing it.
+    HandleX11Errors();
+    if (OwnX11WindowGone()) ClosePending = true;
     // Closing the window is the Esc key; it waits for room in the buffer.
     if (ClosePending && PushKey(27, 1)) ClosePending = false;
 }

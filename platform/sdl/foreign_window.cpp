@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -15,18 +16,33 @@ struct Watch {
 };
 Watch Watched;
 
-// Errors about the watched window (it went while a request about it was on
-// its way, on our connection or SDL's) mark it gone; any other goes to the
-// handler that was there before.
+// Errors that say the watched window went while a request about it was on
+// its way, on our connection or SDL's, mark it gone; any other error on our
+// connection is of no account, and the rest go to the handler that was
+// there before.
 int OnXError(Display* display, XErrorEvent* error) {
     if (error->resourceid == Watched.window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable ||
-         error->error_code == BadMatch)) {
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
         Watched.gone = true;
         return 0;
     }
     if (display == Watched.x) return 0;
     return Watched.previousHandler ? Watched.previousHandler(display, error) : 0;
+}
+
+// Why pixels cannot be drawn into a window of these attributes, or "": an
+// input-only window has none, and the window's pixels are written as true
+// colour, which a colour-map visual (PseudoColor, GrayScale ...) would show
+// as whatever its colour map holds.
+std::string Undrawable(const XWindowAttributes& attributes) {
+    if (attributes.c_class == InputOnly) return "it is input-only";
+    const int visualClass = attributes.visual ? attributes.visual->c_class : -1;
+    if (visualClass == TrueColor || visualClass == DirectColor) return {};
+    static const char* const Names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor"};
+    const std::string kind =
+        visualClass >= 0 && visualClass < 4 ? Names[visualClass] : "unknown";
+    return "its visual is " + kind + " of depth " + std::to_string(attributes.depth) +
+           ", not true colour";
 }
 
 } // namespace
@@ -44,18 +60,22 @@ bool ForeignWindowWatch(unsigned long& window, int& width, int& height, std::str
     Watched.gone = false;
     Watched.previousHandler = XSetErrorHandler(OnXError);
     XSelectInput(Watched.x, window, StructureNotifyMask);
-    Window root;
-    int x, y;
-    unsigned int w = 0, h = 0, border, depth;
-    const Status known = XGetGeometry(Watched.x, window, &root, &x, &y, &w, &h, &border, &depth);
+    XWindowAttributes attributes;
+    const Status known = XGetWindowAttributes(Watched.x, window, &attributes);
     XSync(Watched.x, False);
     if (!known || Watched.gone) {
         error = "there is no window " + std::string(name);
         ForeignWindowStop();
         return false;
     }
-    width = Watched.width = static_cast<int>(w);
-    height = Watched.height = static_cast<int>(h);
+    const std::string unusable = Undrawable(attributes);
+    if (!unusable.empty()) {
+        error = "the window " + std::string(name) + " cannot be drawn into: " + unusable;
+        ForeignWindowStop();
+        return false;
+    }
+    width = Watched.width = attributes.width;
+    height = Watched.height = attributes.height;
     return true;
 }
 

@@ -9,7 +9,9 @@
 
 // Starts watching X window `window` (0: the root window, whose id it then
 // gets) on the display SDL uses; its size in `width` and `height`. False,
-// with the reason in `error`, when there is no such window.
+// with the whole cause in `error` ("there is no window 0x...", "the window
+// 0x... cannot be drawn into: it is input-only"), when there is no such
+// window or it has no pixels the saver can draw.
 bool ForeignWindowWatch(unsigned long& window, int& width, int& height, std::string& error);
 
 enum class ForeignWindowChange { Same, Resized, Gone };

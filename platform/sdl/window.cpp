@@ -24,6 +24,7 @@
 #include "platform/sdl/display_lost.h"
 #include "platform/sdl/foreign_window.h"
 #include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/x_errors.h"
 #include "platform/system.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct Display {
     bool opening = false;         // within BackendOpenGraphics
     bool foreign = false;         // the window is someone else's (a saver's daemon's)
     std::string failure;          // why the window cannot be drawn
+    bool failureIsCause = false;  // ... said whole (the saver's window watcher's words)
     Nanoseconds refreshPeriod = Second / 60; // of the display the window is on
 };
 Display TheDisplay;
@@ -129,19 +131,23 @@ bool UpdateColours(const SDL_PixelFormat* format) {
     return changed;
 }
 
-// The window cannot be drawn: while the graphics screen opens, it does not
-// open, and the graphics library's line on standard error gives the reason
-// before its message and exit 1 at the first plot; later the program ends the
-// same way at once, with its own line.
-bool CannotDraw(const std::string& reason) {
+// The window cannot be used, for the reason `cause`: while the graphics
+// screen opens, it does not open, and the graphics library's line on
+// standard error gives the cause before its message and exit 1 at the first
+// plot; later the program ends the same way at once, with its own line.
+bool CannotUseWindow(const std::string& cause) {
     if (TheDisplay.opening) {
-        ReportDisplayFailure("the window cannot be drawn: " + reason);
+        ReportDisplayFailure(cause);
         return false;
     }
-    std::fprintf(stderr, "%s: the window cannot be drawn: %s\n", program_invocation_short_name,
-                 reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, cause.c_str());
     WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
     Halt(1);
+}
+
+// The same when drawing fails for `reason`.
+bool CannotDraw(const std::string& reason) {
+    return CannotUseWindow("the window cannot be drawn: " + reason);
 }
 
 // A saver's window follows its owner: a new size makes SDL take the window
@@ -289,6 +295,7 @@ std::string VideoFailure;
 // driver that answers.
 bool StartVideo(const char* name) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
+    if (std::strcmp(name, "x11") == 0) CatchX11Errors();
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         const char* current = SDL_GetCurrentVideoDriver();
         if (current && std::strcmp(current, name) == 0) {
@@ -361,7 +368,10 @@ SDL_Window* ForeignWindow() {
     }
     int width = 0, height = 0;
     unsigned long id = SaverMode->target == SaverTarget::Root ? 0 : SaverMode->window;
-    if (!ForeignWindowWatch(id, width, height, TheDisplay.failure)) return nullptr;
+    if (!ForeignWindowWatch(id, width, height, TheDisplay.failure)) {
+        TheDisplay.failureIsCause = true;
+        return nullptr;
+    }
     SaverMode->window = id;
     SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(id));
     if (!window) {
@@ -374,9 +384,11 @@ SDL_Window* ForeignWindow() {
 
 bool OpenWindow() {
     TheDisplay.failure.clear();
+    TheDisplay.failureIsCause = false;
     const bool foreign = SaverMode && SaverMode->target != SaverTarget::Preview;
     TheDisplay.window = foreign ? ForeignWindow() : OwnWindow();
     if (!TheDisplay.window) {
+        if (TheDisplay.failureIsCause) return CannotUseWindow(TheDisplay.failure);
         if (TheDisplay.failure.empty()) TheDisplay.failure = SDL_GetError();
         return CannotDraw(TheDisplay.failure);
     }
@@ -384,6 +396,7 @@ bool OpenWindow() {
     if (driver && std::strcmp(driver, "wayland") == 0 &&
         !WaylandBuffersStart(TheDisplay.window, TheDisplay.failure))
         return CannotDraw(TheDisplay.failure);
+    if (!foreign) WatchOwnX11Window(TheDisplay.window);
     TheDisplay.refreshPeriod = RefreshPeriod(TheDisplay.window);
     return true;
 }
@@ -452,6 +465,7 @@ void BackendCloseGraphics() {
         if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
         if (TheDisplay.foreign) ForeignWindowStop();
     }
+    WatchOwnX11Window(nullptr);
     TheDisplay.window = nullptr;
     TheDisplay.foreign = false;
 }

@@ -1,6 +1,6 @@
 // The real programs in a hostile setting: standard streams closed or a pipe
 // nobody reads, signals inherited as ignored, the display server frozen or
-// gone, Print Screen from many instances at once, into folders with planted
+// gone, other X clients destroying the window or provoking errors, Print Screen from many instances at once, into folders with planted
 // links, and into folders where nothing can be written.
 #include <fcntl.h>
 #include <grp.h>
@@ -22,6 +22,9 @@
 #include <thread>
 
 #include "tests/e2e/fixture.h"
+// After GoogleTest, whose names Xlib's macros would clash with.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -117,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ClosedStreams,
     ::testing::Values(ClosedCase{"OutputSigint", Closed(false, true, false), SIGINT, 255},
                       ClosedCase{"AllSigint", Closed(true, true, true), SIGINT, 255},
-                      ClosedCase{"ErrorsPrintScreenFails", Closed(false, false, true), 0, 0}),
+                      ClosedCase{"ErrorsPrintScreenFails", Closed(false, false, true), 0, 0},
+                      ClosedCase{"OutputAndErrorsPrintScreenFails", Closed(false, true, true), 0,
+                                 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- a pipe whose reader has gone ---
@@ -210,6 +215,71 @@ TEST(Faults, LostDisplayEndsWithOneLineAndThree) {
     EXPECT_EQ(session.program->Wait(Patience), 3);
     const std::string errors = session.program->Errors();
     EXPECT_TRUE(std::regex_match(errors, std::regex("scatter: [^\n]*display[^\n]*\n"))) << errors;
+    EXPECT_EQ(session.program->Output(), "");
+}
+
+// --- other X clients ---
+
+struct DestroyedCase {
+    const char* name;
+    const char* program;
+    const char* renderer;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const DestroyedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowDestroyed : public ::testing::TestWithParam<DestroyedCase> {};
+
+// Another client destroys the window (xdotool windowclose, xkill): the
+// program ends as when the window is closed, quietly and with 0.
+TEST_P(WindowDestroyed, EndsAsClosingTheWindow) {
+    const DestroyedCase& c = GetParam();
+    const Rendering rendering = Render(c.renderer, SessionClock, "vga", 20, 1);
+    Session session(640, 480);
+    session.Start(c.program, c.args, {{"XSCREENSAVER_WINDOW", std::nullopt}});
+    ASSERT_GE(session.WaitFor(rendering, 0, 100), 100) << session.program->Errors();
+    ASSERT_EQ(RunOnDisplay(session.display,
+                           {SCATTER_XDOTOOL, "windowclose", std::to_string(session.window)}),
+              0);
+    EXPECT_EQ(session.program->Wait(Patience), 0) << session.program->Errors();
+    EXPECT_EQ(session.program->Output(), "");
+    EXPECT_EQ(session.program->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WindowDestroyed,
+    ::testing::Values(DestroyedCase{"Scatter", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}},
+                      DestroyedCase{"Scatter87", SCATTER87_PROGRAM, SCATTER87_RENDER, {"30000"}},
+                      DestroyedCase{"SaverPreview", SCATTER_SAVER, SCATTER_RENDER,
+                                    {"-pace", "4000"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A drag source says it drags over the window and is gone before the
+// program answers: the answer is refused (BadWindow, about a window not
+// ours). The program ends with one line naming the request and the error,
+// and the code of a lost display.
+TEST(Faults, RefusedRequestEndsWithOneLineAndThree) {
+    Session session(640, 480);
+    session.Start(SCATTER_PROGRAM, {"30000"});
+    Display* x = session.display.X();
+    const Window source = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(x, source);
+    XEvent position = {};
+    position.xclient.type = ClientMessage;
+    position.xclient.window = session.window;
+    position.xclient.message_type = XInternAtom(x, "XdndPosition", False);
+    position.xclient.format = 32;
+    position.xclient.data.l[0] = static_cast<long>(source);
+    XSendEvent(x, session.window, False, NoEventMask, &position);
+    XSync(x, False);
+    EXPECT_EQ(session.program->Wait(Patience), 3);
+    EXPECT_TRUE(IsOneLine(session.program->Errors(),
+                          "scatter: the X server refused X_SendEvent: BadWindow (invalid Window "
+                          "parameter)"))
+        << session.program->Errors();
     EXPECT_EQ(session.program->Output(), "");
 }
 

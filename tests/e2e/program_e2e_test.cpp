@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -198,13 +200,40 @@ INSTANTIATE_TEST_SUITE_P(Program, BadPassLimit, ::testing::Values("abc", "12x"))
 
 // --- Print Screen ---
 
+// The local time `when` in the zone TimeZone (UTC+14, no summer time), as
+// Print Screen names its pictures.
+const char* const TimeZone = "<+14>-14";
+std::string StampAt(std::time_t when) {
+    const std::time_t shifted = when + 14 * 3600;
+    std::tm local;
+    gmtime_r(&shifted, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+struct PrintScreenCase {
+    const char* name;
+    const char* program;
+    const char* renderer;
+};
+
+void PrintTo(const PrintScreenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PrintScreen : public ::testing::TestWithParam<PrintScreenCase> {};
+
 // Print Screen saves the screen at the mode's size in its colours as
-// scatter-YYYYMMDD-HHMMSS.png in the current folder; the picture goes on.
-TEST(Program, PrintScreenSavesTheScreenAndThePictureGoesOn) {
-    const Rendering rendering = Render(SCATTER_RENDER, Clock, "ega", 20, 1);
+// PROGRAM-YYYYMMDD-HHMMSS.png in the current folder, stamped with the local
+// time of the press; the picture goes on.
+TEST_P(PrintScreen, SavesTheScreenAndThePictureGoesOn) {
+    const PrintScreenCase& c = GetParam();
+    const Rendering rendering = Render(c.renderer, Clock, "ega", 20, 1);
     Session session(640, 480);
-    session.Start(SCATTER_PROGRAM, {"30000"}, {{"SCATTER_ADAPTER", "ega"}});
+    session.Start(c.program, {"30000"}, {{"SCATTER_ADAPTER", "ega"}, {"TZ", TimeZone}});
     ASSERT_GE(session.WaitFor(rendering, 0, 500), 500);
+    const std::time_t pressed = std::time(nullptr);
     Type(session.display, session.window, "key Print");
     std::string saved;
     for (int i = 0; i < 600 && saved.empty(); ++i) {
@@ -213,7 +242,11 @@ TEST(Program, PrintScreenSavesTheScreenAndThePictureGoesOn) {
         if (saved.empty()) std::this_thread::sleep_for(Seconds(0.05));
     }
     ASSERT_FALSE(saved.empty());
-    EXPECT_TRUE(std::regex_match(saved, std::regex("scatter-[0-9]{8}-[0-9]{6}\\.png"))) << saved;
+    std::vector<std::string> names;
+    for (std::time_t when = pressed; when <= std::time(nullptr); ++when)
+        names.push_back(std::string(c.name) + "-" + StampAt(when) + ".png");
+    EXPECT_NE(std::find(names.begin(), names.end(), saved), names.end())
+        << saved << " is not " << names.front();
     const std::optional<Image> png = ReadPng(session.folder.Path() + "/" + saved);
     ASSERT_TRUE(png.has_value());
     const long savedPoints =
@@ -222,6 +255,12 @@ TEST(Program, PrintScreenSavesTheScreenAndThePictureGoesOn) {
     EXPECT_GE(session.WaitFor(rendering, 0, savedPoints + 500), savedPoints + 500);
     EXPECT_TRUE(session.program->Running());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, PrintScreen,
+    ::testing::Values(PrintScreenCase{"scatter", SCATTER_PROGRAM, SCATTER_RENDER},
+                      PrintScreenCase{"scatter87", SCATTER87_PROGRAM, SCATTER87_RENDER}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- without a display or a driver file ---
 

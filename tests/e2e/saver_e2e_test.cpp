@@ -171,6 +171,27 @@ TEST(Saver, PreviewInAWindowOfItsOwn) {
     EXPECT_GE(session.WaitFor(window, rendering, 0, 500), 500);
 }
 
+// A window the saver cannot draw into (an input-only one here): why on
+// standard error, the graphics message and 1.
+TEST(Saver, InputOnlyWindowCannotBeDrawnInto) {
+    SaverSession session;
+    Display* x = session.display.X();
+    XSetWindowAttributes attributes = {};
+    const Window window = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 640, 480, 0, 0, InputOnly,
+                                        CopyFromParent, 0, &attributes);
+    XMapWindow(x, window);
+    XSync(x, False);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    session.Start({"-window-id", id}, nullptr);
+    EXPECT_EQ(session.saver->Wait(Patience), 1);
+    EXPECT_TRUE(IsOneLine(session.saver->Output(), NotInitialised)) << session.saver->Output();
+    EXPECT_TRUE(IsOneLine(session.saver->Errors(), "scatter-saver: cannot enter graphics mode: "
+                                                   "the window " + std::string(id) +
+                                                       " cannot be drawn into: it is input-only"))
+        << session.State();
+}
+
 // A window id that names no window: why on standard error, the graphics
 // message and 1. A bad option: the usage line and 2.
 TEST(Saver, NoSuchWindowOrBadOptions) {

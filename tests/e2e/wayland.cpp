@@ -147,6 +147,10 @@ void HeadlessCompositor::ResizeOutput(int width, int height) const {
          std::to_string(width) + "x" + std::to_string(height)});
 }
 
+void HeadlessCompositor::SetKeyboardLayout(const std::string& layout) const {
+    Run({SCATTER_SWAYMSG, "-s", ipc_, "input", "type:keyboard", "xkb_layout", layout});
+}
+
 void HeadlessCompositor::Type(const std::string& args) const {
     std::vector<std::string> argv = {SCATTER_WTYPE};
     std::istringstream words(args);

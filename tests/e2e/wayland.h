@@ -29,6 +29,9 @@ class HeadlessCompositor {
     Image Capture() const;
     // Gives the first output a new size (its one window follows).
     void ResizeOutput(int width, int height) const;
+    // Gives every keyboard the compositor configures the XKB layout `layout`
+    // ("fr", "us"); the focused client gets the new keymap.
+    void SetKeyboardLayout(const std::string& layout) const;
     // Runs wtype with `args` ("q", or "-M ctrl -k Pause -m ctrl") to its end.
     void Type(const std::string& args) const;
     pid_t ServerPid() const { return server_; }

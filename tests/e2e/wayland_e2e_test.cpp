@@ -120,10 +120,37 @@ TEST(Wayland, LostCompositorEndsWithOneLineAndThree) {
     EXPECT_EQ(session.program->Output(), "");
 }
 
+// A virtual keyboard that stays (an on-screen keyboard's, an automation
+// tool's) while programs come and go: the second program meets a seat whose
+// last keyboard went, and gets the keyboard's focus and modifiers before any
+// keymap (SDL 2.26 crashed on that). Its keys work once a keymap comes, also
+// after layout switches while it runs.
+TEST(Wayland, TheNextProgramOnAVirtualKeyboardReadsKeys) {
+    const Rendering rendering = Render(SCATTER_RENDER, Clock, "vga", 20, 3);
+    ASSERT_EQ(rendering.pictures.size(), 3u);
+    WaylandSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM));
+    ASSERT_GE(session.WaitFor(rendering, 0, 100), 100) << session.program->Errors();
+    session.desktop.Type("q");
+    ASSERT_EQ(session.program->Wait(Patience), 0) << session.program->Errors();
+
+    ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM));
+    EXPECT_GE(session.WaitFor(rendering, 0, 500), 500) << session.program->Errors();
+    ASSERT_TRUE(session.program->Running()) << "ended with " << *session.program->Wait(Seconds(0));
+    session.desktop.SetKeyboardLayout("fr");
+    session.desktop.Type("x");
+    EXPECT_GE(session.WaitFor(rendering, 1, 200), 200);
+    session.desktop.SetKeyboardLayout("us");
+    session.desktop.Type("x");
+    EXPECT_GE(session.WaitFor(rendering, 2, 200), 200);
+    session.desktop.Type("q");
+    EXPECT_EQ(session.program->Wait(Patience), 0) << session.program->Errors();
+    EXPECT_EQ(session.program->Output(), "");
+}
+
 // SCATTER_DISPLAY picks the output, as SDL numbers them (by position here:
-// 0 is the left one); by default the first. (A desktop for each start: SDL
-// 2.26 crashes on the keyboard a virtual keyboard that went leaves to the
-// next client of the same compositor.)
+// 0 is the left one); by default the first. (A desktop for each start, so
+// that each program is its compositor's first client.)
 TEST(Wayland, FullScreenOnTheDisplayNamed) {
     TempFolder folder;
     CopyDriverFiles(folder.Path());
