@@ -7,7 +7,8 @@
 #   ./go install [PREFIX]
 #                      build what an install takes (no tests) and install it
 #                      under PREFIX (/usr/local by default)
-#   ./go package       build the Debian package scatter_<version>_<arch>.deb
+#   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
+#                      machine or for CPU (arm64, armhf, i386) with a cross compiler
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
@@ -18,6 +19,9 @@
 #   ./go verify root [THREADS]
 #                      the fast root against its definition on every input,
 #                      resumed from tests/verify/root.checkpoint
+#   ./go verify cpus [COUNT]
+#                      the renderers of arm64, armhf and i386 under qemu-user
+#                      against this machine's on COUNT (5000) random cases each
 set -euo pipefail
 called_from=$PWD
 cd "$(dirname "$0")"
@@ -42,9 +46,45 @@ web_packages=(emscripten nodejs cmake make g++ libpng-dev)
 browser_packages=(chromium)
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
+# What building for and testing on Debian's other CPUs needs (cmake/cpus.cmake):
+# the architectures added to dpkg, each one's cross compiler and its
+# multiarch libraries beside the host's, and qemu-user to run its programs.
+cross_cpus=(arm64 armhf i386)
+cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
+cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
+    local cpu library
+    [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
+    echo qemu-user
+    for cpu in "$@"; do
+        case "$cpu" in
+            arm64) echo g++-aarch64-linux-gnu ;;
+            armhf) echo g++-arm-linux-gnueabihf ;;
+            i386) echo g++-i686-linux-gnu ;;
+        esac
+        for library in "${cross_libraries[@]}"; do echo "$library:$cpu"; done
+    done
+}
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# dpkg's foreign architectures, for the multiarch packages of the CPUs given.
+add_architectures() {
+    local cpu
+    for cpu in "$@"; do
+        dpkg --print-foreign-architectures | grep -qx "$cpu" && continue
+        echo "Adding the architecture $cpu to dpkg"
+        "${sudo[@]}" dpkg --add-architecture "$cpu"
+    done
+}
+
+install_cross() { # [CPU...]
+    [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
+    add_architectures "$@"
+    local packages
+    mapfile -t packages < <(cross_packages "$@")
+    install_missing "${packages[@]}"
+}
 
 install_missing() {
     local missing=() p
@@ -80,12 +120,44 @@ build_web() {
     cmake --build --preset web -j "$jobs" --target site
 }
 
+# ./go verify cpus [COUNT]: the renderers of the other CPUs under qemu-user
+# against this machine's, the table of the tests and COUNT cases from a seed
+# that is printed, per CPU; each CPU's full output in build-<cpu>/.
+verify_cpus() {
+    local count=$1 cpu status=0 emulator renderers=(scatter-render scatter87-render drivers)
+    if ! [[ "$count" =~ ^[0-9]+$ ]]; then
+        echo "usage: ./go verify cpus [COUNT]  (COUNT a whole number, 5000 if not given)" >&2
+        exit 2
+    fi
+    install_missing "${run_packages[@]}" nodejs
+    install_cross
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$jobs" --target "${renderers[@]}"
+    for cpu in "${cross_cpus[@]}"; do
+        cmake --preset "$cpu" >/dev/null
+        cmake --build --preset "$cpu" -j "$jobs" --target "${renderers[@]}"
+    done
+    for cpu in "${cross_cpus[@]}"; do
+        case "$cpu" in
+            arm64) emulator=(qemu-aarch64 -L /) ;;
+            armhf) emulator=(qemu-arm -L /) ;;
+            i386) emulator=(qemu-i386 -L /) ;;
+        esac
+        echo "=== $cpu"
+        node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \
+            build "build-$cpu" "${emulator[@]}" > "build-$cpu/renderers_match.log" || status=1
+        grep -E "^(FAIL|[0-9]+ cases drawn|[0-9]+ of [0-9]+ cases)" "build-$cpu/renderers_match.log"
+    done
+    return "$status"
+}
+
 # As many jobs as cores, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 case "${1:-}" in
     test)
         install_missing "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" \
             "${web_packages[@]}" "${browser_packages[@]}" "${fuzz_packages[@]}"
+        install_cross
         install_test_modules
         if [ $# -gt 1 ]; then
             # The edit-compile-test loop: the ci preset's tests that match.
@@ -94,7 +166,8 @@ case "${1:-}" in
             ctest --preset ci -j "$jobs" -R "$2"
             exit
         fi
-        # The suite with warnings as errors; again with AddressSanitizer and
+        # The suite with warnings as errors (with it the other CPUs' builds and
+        # their tests under qemu-user); again with AddressSanitizer and
         # UndefinedBehaviorSanitizer; then each fuzz target for a bounded run.
         for preset in ci asan fuzz; do
             echo "=== $preset"
@@ -128,6 +201,10 @@ case "${1:-}" in
         fi
         ;;
     verify)
+        if [ "${2:-}" = cpus ]; then
+            verify_cpus "${3:-5000}"
+            exit
+        fi
         # The verifier is built with the tests' helpers, optimised.
         install_missing "${run_packages[@]}" libgtest-dev
         cmake --preset default >/dev/null
@@ -192,8 +269,15 @@ case "${1:-}" in
         fi
         ;;
     package)
+        # ./go package [arm64|armhf|i386]: for this machine, or for that CPU.
         install_missing "${run_packages[@]}" "${package_packages[@]}"
-        packaging/build-deb build-package
+        case "${2:-}" in
+            "") packaging/build-deb build-package ;;
+            arm64|armhf|i386)
+                install_cross "$2"
+                packaging/build-deb "build-package-$2" "$2" ;;
+            *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
+        esac
         ;;
     web)
         build_web
@@ -210,8 +294,8 @@ case "${1:-}" in
         ;;
     *)
         echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
-             "./go install [PREFIX] | ./go package | ./go web | ./go serve [PORT] |" \
-             "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS]" >&2
+             "./go install [PREFIX] | ./go package [CPU] | ./go web | ./go serve [PORT] |" \
+             "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] | ./go verify cpus [COUNT]" >&2
         exit 2
         ;;
 esac

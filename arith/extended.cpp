@@ -9,11 +9,9 @@
 #include "arith/extended.h"
 
 #include "arith/fatal.h"
+#include "arith/wide.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
-__extension__ typedef __int128 Int128;
 
 constexpr std::int32_t kBias = 16383;
 constexpr std::int32_t kExponentMax = 0x7FFF;
@@ -261,8 +259,8 @@ Extended AddOrSub(Extended a, Extended b, bool negateB, unsigned& flags) {
 
 Extended MulUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
     const Uint128 product = Uint128{a.significand} * b.significand;
-    std::uint64_t hi = static_cast<std::uint64_t>(product >> 64);
-    std::uint64_t lo = static_cast<std::uint64_t>(product);
+    std::uint64_t hi = WideHigh(product);
+    std::uint64_t lo = WideLow(product);
     std::int32_t exponent = a.exponent + b.exponent - kBias + 1;
     if ((hi & kIntegerBit) == 0) {
         hi = (hi << 1) | (lo >> 63);
@@ -279,9 +277,10 @@ Extended DivUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
         numerator <<= 1;
         --exponent;
     }
-    const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / b.significand);
-    const std::uint64_t remainder =
-        static_cast<std::uint64_t>(numerator - Uint128{quotient} * b.significand);
+    // The quotient has 64 bits: numerator < b.significand * 2^64.
+    const WideDivision<Uint128> division = WideDivide(numerator, b.significand);
+    const auto quotient = static_cast<std::uint64_t>(division.quotient);
+    const std::uint64_t remainder = division.remainder;
     // The round bit and sticky bits of the quotient from the remainder.
     std::uint64_t extra = 0;
     if (remainder != 0) {
@@ -346,16 +345,18 @@ Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     const std::uint64_t halfNumerator = (r1 << 31) | (lo >> 33);
     const std::uint64_t q = halfNumerator / s1;
     const std::uint64_t u = 2 * (halfNumerator - q * s1) + ((lo >> 32) & 1);
+    // N - root^2, modulo 2^128: its true value lies far inside +-2^127, so
+    // the top bit is its sign.
     Uint128 root = (Uint128{s1} << 32) + q;
-    Int128 rem = static_cast<Int128>((Uint128{u} << 32) + (lo & 0xFFFFFFFFu)) -
-                 static_cast<Int128>(Uint128{q} * q);
-    if (rem < 0) {
-        rem += static_cast<Int128>(2 * root - 1);
-        --root;
+    Uint128 rem = (Uint128{u} << 32) + (lo & 0xFFFFFFFFu) - Uint128{q} * q;
+    if (WideIsNegative(rem)) {
+        rem += (root << 1) - 1;
+        root -= 1;
     }
-    // sqrt(N) is never exactly halfway between two integers.
+    // sqrt(N) is never exactly halfway between two integers; rem is now
+    // non-negative, so it compares as unsigned as it does signed.
     std::uint64_t extra = 0;
-    if (rem != 0) extra = rem > static_cast<Int128>(root) ? kHalf | 1 : 1;
+    if (rem != 0) extra = rem > root ? kHalf | 1 : 1;
     return RoundPack(false, exponent, static_cast<std::uint64_t>(root), extra, flags);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "arith/real6.h"
+#include "arith/wide.h"
 
 struct Extended {
     std::uint64_t significand;  // explicit integer bit in bit 63
@@ -98,9 +99,6 @@ inline Extended operator*(Extended a, Extended b) {
 // just after the call, in the caller of operator-.
 [[gnu::noinline]] Extended ExtendedCheckedSub(Extended a, Extended b);
 
-// The 128-bit integer of the inline difference below (a compiler extension).
-__extension__ typedef unsigned __int128 ExtendedWide;
-
 // a - b of normal operands whose exponents lie in 128..0x7FFC and at most 64
 // apart, inline: the orbit step subtracts a root from every new x. Within
 // those bounds both significands fit one 128-bit integer without losing a
@@ -122,16 +120,16 @@ inline Extended operator-(Extended a, Extended b) {
     const Extended smaller = aLarger ? b : a;
     const unsigned sign = aLarger ? a.signExponent & 0x8000u : ~b.signExponent & 0x8000u;
     unsigned exponent = aLarger ? exponentA : exponentB;
-    const ExtendedWide big = ExtendedWide{larger.significand} << 64;
-    const ExtendedWide small = (ExtendedWide{smaller.significand} << 64) >> apart;
-    ExtendedWide exact = 0;
+    const Uint128 big = Uint128{larger.significand} << 64;
+    const Uint128 small = (Uint128{smaller.significand} << 64) >> apart;
+    Uint128 exact = 0;
     if (((a.signExponent ^ b.signExponent) & 0x8000u) != 0) {
         // Magnitudes add. A carry out of 128 bits needs the operands at most
         // 63 places apart, so bit 0 of the sum is 0 and shifting the carry
         // back in loses nothing.
         exact = big + small;
         if (exact < big) {
-            exact = (exact >> 1) | (ExtendedWide{1} << 127);
+            exact = (exact >> 1) | (Uint128{1} << 127);
             ++exponent;
         }
     } else {

@@ -8,15 +8,14 @@
 #include <bit>
 #include <cstdint>
 
+#include "arith/double_rounding.h"
 #include "arith/fatal.h"
+#include "arith/wide.h"
 
 // Ends the program with fatal error `number`, naming as the failing place the
 // code just after the call: the operations are inline, so that is the place
 // of the failing operation in its caller.
 [[noreturn, gnu::cold, gnu::noinline]] void Real6Fault(std::uint8_t number);
-
-// The 80-bit products need a 128-bit integer, a compiler extension.
-__extension__ typedef unsigned __int128 Real6Product;
 
 inline constexpr std::uint64_t Real6SignBit = std::uint64_t{1} << 47;
 inline constexpr std::uint64_t Real6FractionMask = (std::uint64_t{1} << 39) - 1;
@@ -91,8 +90,7 @@ inline std::uint64_t Real6MulWords(std::uint64_t a, std::uint64_t b) {
     if (t >= 384) Real6Fault(OverflowError);
     // P / 2^39 has 40 or 41 bits; with 41 (P >= 2^79) one more is dropped
     // and the exponent is one higher.
-    const Real6Product product =
-        static_cast<Real6Product>(Real6WordSignificand(a)) * Real6WordSignificand(b);
+    const Uint128 product = Uint128{Real6WordSignificand(a)} * Real6WordSignificand(b);
     const auto high = static_cast<std::uint64_t>(product >> 39);
     const auto top = static_cast<unsigned>(high >> 40);
     const int exponent = t - 129 + static_cast<int>(top);

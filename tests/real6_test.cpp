@@ -8,14 +8,14 @@
 #include <random>
 
 #include "arith/real6.h"
+#include "arith/wide.h"
 #include "tests/fatal_catcher.h"
 #include "tests/real6_testing.h"
 
 namespace {
 
-// Exact reference arithmetic needs 128 bits, a compiler extension.
-__extension__ typedef unsigned __int128 U128;
-__extension__ typedef __int128 I128;
+// Exact reference arithmetic needs 128 bits.
+using U128 = Uint128;
 
 const Real6 One = R6(0x81, 0, 0, 0, 0, 0);
 const Real6 MinusOne = R6(0x81, 0, 0, 0, 0, 0x80);
@@ -231,10 +231,12 @@ Outcome ReferenceAdd(Real6 a, Real6 b) {
     const Real6Fields& g = fa.exponent > fb.exponent ? fa : fb;
     const Real6Fields& l = fa.exponent > fb.exponent ? fb : fa;
     const int d = g.exponent - l.exponent;
-    const auto lUnits = static_cast<I128>(d < 64 ? l.significand >> d : 0);
-    const auto gUnits = static_cast<I128>(g.significand);
-    const I128 sum = (g.negative ? -gUnits : gUnits) + (l.negative ? -lUnits : lUnits);
-    return Truncated(sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), g.exponent - 168);
+    // Two 40-bit significands: the sum has at most 41 bits.
+    const auto lUnits = static_cast<std::int64_t>(d < 64 ? l.significand >> d : 0);
+    const auto gUnits = static_cast<std::int64_t>(g.significand);
+    const std::int64_t sum = (g.negative ? -gUnits : gUnits) + (l.negative ? -lUnits : lUnits);
+    return Truncated(sum < 0, U128{static_cast<std::uint64_t>(sum < 0 ? -sum : sum)},
+                     g.exponent - 168);
 }
 
 Outcome ReferenceSub(Real6 a, Real6 b) {
@@ -256,7 +258,8 @@ Outcome ReferenceDiv(Real6 a, Real6 b) {
     if (fa.exponent == 0) return {0, Real6Zero};
     // 80 extra bits: the truncated quotient keeps more than 40 of them, so
     // truncating it again is truncating the exact quotient.
-    return Truncated(fa.negative != fb.negative, (U128{fa.significand} << 80) / fb.significand,
+    return Truncated(fa.negative != fb.negative,
+                     WideDivide(U128{fa.significand} << 80, fb.significand).quotient,
                      fa.exponent - fb.exponent - 80);
 }
 

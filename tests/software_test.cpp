@@ -8,13 +8,14 @@
 #include <random>
 
 #include "arith/software.h"
+#include "arith/wide.h"
 #include "tests/fatal_catcher.h"
 #include "tests/real6_testing.h"
 
 namespace {
 
-// Exact products need 128 bits, a compiler extension.
-__extension__ typedef unsigned __int128 U128;
+// Exact products need 128 bits.
+using U128 = Uint128;
 
 const Real6 Half = R6(0x80, 0, 0, 0, 0, 0);
 
