@@ -2,8 +2,11 @@
 // screen lands in a window.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/display/display_settings.h"
 #include "platform/display/scaling.h"
@@ -37,29 +40,44 @@ TEST(WindowSetting, RejectsOtherFormsAndLeavesTheSizeAlone) {
     }
 }
 
+// The bytes a field of tests/data/quoted_values.txt stands for: %XX a byte,
+// *N after a character N copies of it in all, any other character itself.
+std::string QuotedCaseField(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size();) {
+        if (field[i] == '%' && i + 2 < field.size() &&
+            std::isxdigit(static_cast<unsigned char>(field[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(field[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(field.substr(i + 1, 2)), nullptr, 16));
+            i += 3;
+        } else if (field[i] == '*' && !out.empty()) {
+            std::size_t end = i + 1;
+            while (end < field.size() && std::isdigit(static_cast<unsigned char>(field[end]))) ++end;
+            const std::size_t copies = std::stoul(std::string(field.substr(i + 1, end - i - 1)));
+            out.append(copies - 1, out.back());
+            i = end;
+        } else {
+            out += field[i++];
+        }
+    }
+    return out;
+}
+
 // Values in messages: escaped so that nothing reaches the terminal as a
-// control, and cut after 60 characters.
+// control, and cut after 60 characters; the table is the page's too.
 TEST(Quoted, EscapesControlsAndBadBytesAndCutsLongValues) {
-    const struct {
-        std::string text, shown;
-    } cases[] = {
-        {"fast", "\"fast\""},
-        {"", "\"\""},
-        {"a\"b\\c", "\"a\\\"b\\\\c\""},
-        {"two\nlines\r\t", "\"two\\nlines\\r\\t\""},
-        {"\x1B]0;owned\x07", "\"\\x1B]0;owned\\x07\""},
-        {std::string("nul\0del\x7F", 8), "\"nul\\x00del\\x7F\""},
-        {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""}, // UTF-8 stays
-        {"\xFF\xC3(\xE2\x82", "\"\\xFF\\xC3(\\xE2\\x82\""},           // not UTF-8
-        {"\xC0\xAF\xED\xA0\x80", "\"\\xC0\\xAF\\xED\\xA0\\x80\""},    // overlong, surrogate
-        {"\302\2332J", "\"\\u009B2J\""},         // C1 control sequence (U+009B)
-        {"ab\342\200\256cd", "\"ab\\u202Ecd\""}, // right-to-left override (U+202E)
-        {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
-        {std::string(130000, 'x'), "\"" + std::string(60, 'x') + "\"... (130000 bytes)"},
-        {std::string(59, 'x') + "\n\n", "\"" + std::string(59, 'x') + "\\n\"... (61 bytes)"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Quoted(c.text), c.shown) << c.text.substr(0, 80);
+    std::ifstream table(SCATTER_TEST_DATA_DIR "/quoted_values.txt");
+    ASSERT_TRUE(table) << SCATTER_TEST_DATA_DIR "/quoted_values.txt";
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string text = QuotedCaseField(std::string_view(line).substr(0, tab));
+        EXPECT_EQ(Quoted(text), QuotedCaseField(std::string_view(line).substr(tab + 1))) << line;
+        ++cases;
+    }
+    EXPECT_GT(cases, 0) << "no cases in the table";
 }
 
 // A bad setting's message is one line that shows the value quoted.

@@ -1,12 +1,19 @@
 // The page: the bar's settings (or the address's), starting a program on the
-// canvas, its picture line and messages, the link that reproduces a run, and
-// the canvas kept at 4:3 as large as the page allows.
+// canvas, its picture line and messages, the address that reproduces a run,
+// the controls (for touch as for keys), full screen, saving the screen, and
+// the canvas placed in whole device pixels.
 'use strict';
 
 (function () {
     const $ = (id) => document.getElementById(id);
-    const bar = $('bar'), canvas = $('screen'), stage = $('stage');
-    const pictureLine = $('picture'), message = $('message'), link = $('link');
+    // canvas: the program's screen at the mode's size (hidden); view: what
+    // the page shows of it, at the frame's size in device pixels.
+    const bar = $('bar'), canvas = $('screen'), view = $('view'), frame = $('frame');
+    const stage = $('stage'), controls = $('controls');
+    // The view draws through an OffscreenCanvas where there is one: its
+    // frames go to the compositor without a frame of the whole page.
+    const surface = view.transferControlToOffscreen?.() ?? view;
+    const pictureLine = $('picture'), message = $('message'), ignored = $('ignored');
 
     const builds = ['scatter', 'scatter87'];
     const adapters = Array.from($('adapter').options, (o) => o.value);
@@ -31,24 +38,173 @@
             : 'pace must be points per second (1 to 100000000) or max, or empty for 5000',
     };
 
+    // What the device has, for the help line: keys, taps, or both.
+    const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+    const keyboard = matchMedia('(any-pointer: fine)').matches || !touch;
+    const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
+    const flashing = 'the screen flashes when pictures are short (a pass limit of 1 at max ' +
+        'shows thousands of pictures a second)';
+
     function show(text, isError) {
         message.textContent = text;
         message.classList.toggle('error', !!isError);
     }
 
-    // --- the canvas at 4:3, letterboxed, in whole CSS pixels ---
+    // --- values quoted as the programs quote them ---
 
-    function fit() {
-        const width = Math.max(1, Math.min(stage.clientWidth, Math.floor(stage.clientHeight * 4 / 3)));
-        canvas.style.width = `${width}px`;
-        canvas.style.height = `${Math.floor(width * 3 / 4)}px`;
+    // The programs' own rule for a value in a message (escaped, cut after 60
+    // characters), from the program's module loaded without running it.
+    let quoter = null;
+    function quoting() {
+        quoter ??= loadProgram('scatter')
+            .then((create) => create({ noInitialRun: true, print() {}, printErr() {} }))
+            .then((m) => (bytes) => {
+                const at = m._malloc(Math.max(1, bytes.length));
+                m.HEAPU8.set(bytes, at);
+                const quoted = m.UTF8ToString(m._scatter_web_quoted(at, bytes.length));
+                m._free(at);
+                return quoted;
+            });
+        quoter.catch(() => { quoter = null; });
+        return quoter;
     }
-    new ResizeObserver(fit).observe(stage);
+    const utf8 = new TextEncoder();
+    async function quoted(value) {
+        const bytes = typeof value === 'string' ? utf8.encode(value) : value;
+        try {
+            return (await quoting())(bytes);
+        } catch {
+            // Without the module: the value's printable ASCII only, cut.
+            const text = Array.from(bytes.slice(0, 60), (b) => b >= 32 && b < 127 && b !== 34 && b !== 92
+                ? String.fromCharCode(b) : `\\x${b.toString(16).toUpperCase().padStart(2, '0')}`).join('');
+            return `"${text}"${bytes.length > 60 ? `... (${bytes.length} bytes)` : ''}`;
+        }
+    }
+
+    // --- the canvas in whole device pixels ---
+
+    // The largest whole factors (one across, one down) that fit `room`
+    // device pixels, with the shape nearest to 4:3; null when none does.
+    function wholeScale(width, height, roomWidth, roomHeight) {
+        for (let x = Math.floor(roomWidth / width); x >= 1; --x) {
+            const ideal = (x * width * 3) / (4 * height);
+            const tries = [Math.round(ideal), Math.floor(ideal), Math.ceil(ideal)];
+            if (x === 1) for (let y = Math.floor(ideal); y >= 1; --y) tries.push(y);
+            for (const y of tries)
+                if (y >= 1 && y * height <= roomHeight) return { x, y };
+        }
+        return null;
+    }
+
+    let room = null;   // the view's size in device pixels, as the browser has it
+    let placed = null; // where the screen is in the view, and at what scale
+
+    // Puts the screen in the view: the largest whole factors that fit,
+    // centred (black bars elsewhere); where even 1x does not fit, at 4:3
+    // reduced so that every lit pixel stays lit.
+    function place() {
+        if (!room) return;
+        const [roomWidth, roomHeight] = room;
+        if (surface.width !== roomWidth || surface.height !== roomHeight) {
+            surface.width = roomWidth;
+            surface.height = roomHeight;
+        }
+        const scale = wholeScale(canvas.width, canvas.height, roomWidth, roomHeight);
+        let width, height;
+        if (scale) {
+            width = scale.x * canvas.width;
+            height = scale.y * canvas.height;
+        } else {
+            width = Math.max(1, Math.min(roomWidth, Math.floor(roomHeight * 4 / 3)));
+            height = Math.max(1, Math.floor(width * 3 / 4));
+        }
+        placed = { screenWidth: canvas.width, screenHeight: canvas.height, width, height, scale, room,
+                   left: Math.floor((roomWidth - width) / 2), top: Math.floor((roomHeight - height) / 2) };
+        const context = surface.getContext('2d', { alpha: false });
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, roomWidth, roomHeight);
+        draw(0, 0, canvas.width, canvas.height);
+        const factor = Math.max(2, scale?.x ?? 2);
+        $('save-large').textContent = `Save PNG ×${factor}`;
+        $('save-large').dataset.factor = factor;
+        window.scatterPlaced = placed;
+    }
+
+    // The screen's rectangle (x, y, w, h) into the view.
+    function draw(x, y, w, h) {
+        if (!placed) return;
+        if (!placed.scale) return reduce(x, y, w, h);
+        const context = surface.getContext('2d', { alpha: false });
+        const { x: kx, y: ky } = placed.scale;
+        context.imageSmoothingEnabled = false;
+        context.drawImage(canvas, x, y, w, h, placed.left + x * kx, placed.top + y * ky, w * kx, h * ky);
+    }
+
+    // The view's pixels that show the screen's rectangle (x, y, w, h), each
+    // the brightest of the screen pixels it covers, read from the program's
+    // own picture (`screenImage`, as the program last put it).
+    let screenImage = null;
+    function reduce(x, y, w, h) {
+        if (!screenImage?.data.length) return; // nothing drawn yet: the view is black
+        const W = canvas.width, H = canvas.height, tw = placed.width, th = placed.height;
+        const from = (i, n, t) => Math.floor((i * n) / t);
+        const to = (i, n, t) => Math.min(n, Math.max(from(i, n, t) + 1, Math.ceil(((i + 1) * n) / t)));
+        const i0 = Math.floor((x * tw) / W), i1 = Math.min(tw, Math.ceil(((x + w) * tw) / W));
+        const j0 = Math.floor((y * th) / H), j1 = Math.min(th, Math.ceil(((y + h) * th) / H));
+        if (i1 <= i0 || j1 <= j0) return;
+        const source = screenImage.data, stride = screenImage.width;
+        const out = new ImageData(i1 - i0, j1 - j0);
+        let o = 0;
+        for (let j = j0; j < j1; ++j) {
+            const ya = from(j, H, th), yb = to(j, H, th);
+            for (let i = i0; i < i1; ++i, o += 4) {
+                const xa = from(i, W, tw), xb = to(i, W, tw);
+                let best = -1, at = 0;
+                for (let sy = ya; sy < yb; ++sy)
+                    for (let sx = xa; sx < xb; ++sx) {
+                        const p = (sy * stride + sx) * 4;
+                        const light = source[p] * 3 + source[p + 1] * 6 + source[p + 2];
+                        if (light > best) best = light, at = p;
+                    }
+                out.data[o] = source[at];
+                out.data[o + 1] = source[at + 1];
+                out.data[o + 2] = source[at + 2];
+                out.data[o + 3] = 255;
+            }
+        }
+        surface.getContext('2d', { alpha: false }).putImageData(out, placed.left + i0, placed.top + j0);
+    }
+
+    // The view's size in device pixels as the browser lays it out, so that
+    // one canvas pixel is one device pixel at any ratio and zoom: the
+    // browser's own figure where it gives one that fits the ratio, else the
+    // element's edges rounded to device pixels.
+    function measure(entry) {
+        const ratio = window.devicePixelRatio || 1;
+        const r = view.getBoundingClientRect();
+        const snapped = [Math.round(r.right * ratio) - Math.round(r.left * ratio),
+                         Math.round(r.bottom * ratio) - Math.round(r.top * ratio)];
+        const size = entry?.devicePixelContentBoxSize?.[0];
+        room = size && Math.abs(size.inlineSize - snapped[0]) <= 1 && Math.abs(size.blockSize - snapped[1]) <= 1
+            ? [size.inlineSize, size.blockSize] : snapped;
+        place();
+    }
+    const observer = new ResizeObserver(([entry]) => measure(entry));
+    try {
+        observer.observe(view, { box: 'device-pixel-content-box' });
+    } catch {
+        observer.observe(view);
+    }
+    // The ratio changes with the zoom and between screens.
+    (function watchRatio() {
+        matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+            .addEventListener('change', () => { measure(null); watchRatio(); }, { once: true });
+    })();
 
     // --- the settings ---
 
-    // The bar's settings, or the first error.
-    function readBar() {
+    // The bar's settings, or the first error (its value quoted).
+    async function readBar() {
         const settings = { build: $('build').value, adapter: $('adapter').value };
         for (const name of ['clock', 'passes', 'pace']) {
             const value = $(name).value.trim();
@@ -57,24 +213,65 @@
         for (const name of names)
             if (settings[name] !== undefined) {
                 const error = rules[name](settings[name]);
-                if (error) return { error };
+                if (error) return { error: `${error}, not ${await quoted(settings[name])}` };
             }
         return { settings };
     }
 
-    // The address's settings, or the first error; null when it has none.
-    function readAddress() {
-        const query = new URLSearchParams(location.search);
-        if ([...query.keys()].length === 0) return null;
-        const settings = {};
-        for (const [name, value] of query) {
-            if (!names.includes(name))
-                return { error: `unknown setting "${name}": the address takes ${names.join(', ')}` };
-            const error = rules[name](value);
-            if (error) return { error: `${error}, not "${value}"` };
-            settings[name] = value;
+    // The bytes a part of the address stands for: %-escapes as bytes, '+'
+    // a space, any other character in UTF-8.
+    function bytesOf(text) {
+        const out = [];
+        for (let i = 0; i < text.length;) {
+            const hex = text[i] === '%' ? text.slice(i + 1, i + 3) : '';
+            if (/^[0-9A-Fa-f]{2}$/.test(hex)) {
+                out.push(parseInt(hex, 16));
+                i += 3;
+            } else if (text[i] === '+') {
+                out.push(32);
+                ++i;
+            } else {
+                const character = String.fromCodePoint(text.codePointAt(i));
+                out.push(...utf8.encode(character));
+                i += character.length;
+            }
         }
-        return { settings };
+        return Uint8Array.from(out);
+    }
+    const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+    const textOf = (bytes) => {
+        try {
+            return strictUtf8.decode(bytes);
+        } catch {
+            return null; // not UTF-8: no setting's value
+        }
+    };
+
+    // The address's settings (an empty value is the default), the names it
+    // has that are no setting (or a setting again), and the first bad value;
+    // null when it has no settings at all.
+    async function readAddress() {
+        const parts = location.search.replace(/^\?/, '').split('&').filter((p) => p !== '');
+        if (parts.length === 0) return null;
+        const settings = {}, seen = new Set(), unknown = [];
+        let error = '';
+        for (const part of parts) {
+            const at = part.indexOf('=');
+            const nameBytes = bytesOf(at < 0 ? part : part.slice(0, at));
+            const valueBytes = bytesOf(at < 0 ? '' : part.slice(at + 1));
+            const name = textOf(nameBytes);
+            if (!names.includes(name) || seen.has(name)) {
+                unknown.push(await quoted(nameBytes));
+                continue;
+            }
+            seen.add(name);
+            const value = textOf(valueBytes);
+            if (value === '') continue;
+            const bad = value === null ? rules[name]('\0') : rules[name](value);
+            if (bad) error ||= `${bad}, not ${await quoted(valueBytes)}`;
+            else settings[name] = value;
+        }
+        return { settings, unknown, error, known: seen.size };
     }
 
     function putOnBar(settings) {
@@ -109,6 +306,7 @@
                 script.onload = () => resolve(window[`create_${build}`]);
                 script.onerror = () => {
                     delete loading[build];
+                    script.remove();
                     reject(new Error(`${build}.js could not be loaded`));
                 };
                 document.head.appendChild(script);
@@ -117,9 +315,16 @@
     }
 
     function showPicture(record) {
-        clearTimeout(record.lineTimer);
-        record.lineTimer = null;
+        record.lineShown = performance.now();
         if (record === window.scatterRun) pictureLine.textContent = record.picture ?? '';
+    }
+
+    // What the device offers while a program runs.
+    function help() {
+        const keys = 'Esc, q or Q ends, f full screen, any other key ends the picture';
+        if (keyboard && touch) return `${keys}; a tap on the picture ends it too`;
+        if (touch) return 'a tap on the picture ends it; the buttons below quit, break or start again';
+        return keys;
     }
 
     let running = null; // the program on the canvas, until it ends
@@ -128,18 +333,28 @@
     // The page's record of the run, for the tests and for measuring.
     window.scatterRun = { state: 'idle' };
 
+    function updateControls() {
+        const state = window.scatterRun.state;
+        const live = state === 'running';
+        for (const id of ['next', 'quit', 'break']) $(id).disabled = !live;
+        const drawn = live || state === 'ended';
+        $('save').disabled = $('save-large').disabled = !drawn;
+        $('copy').disabled = state === 'idle';
+    }
+
     async function start(settings) {
         running?.stop?.();
         running = null;
+        screenImage = null;
         const run = ++runs;
         const clock = settings.clock ?? now();
         const used = { ...settings, clock };
-        link.href = addressOf(used);
-        link.hidden = false;
+        history.replaceState(null, '', addressOf(used));
         const record = window.scatterRun = {
             state: 'loading', settings: used, started: performance.now(), text: '',
-            firstPicture: null, code: null,
+            firstPicture: null, code: null, firstLines: [], lineShown: 0,
         };
+        updateControls();
         pictureLine.textContent = '';
         show(`${used.build}, clock ${clock}: loading`);
         let create;
@@ -147,6 +362,7 @@
             create = await loadProgram(used.build);
         } catch (e) {
             record.state = 'failed';
+            updateControls();
             show(e.message, true);
             return;
         }
@@ -154,12 +370,15 @@
         const env = { SCATTER_CLOCK: clock };
         if (used.adapter) env.SCATTER_ADAPTER = used.adapter;
         if (used.pace) env.SCATTER_PACE = used.pace;
-        show(`${used.build}, clock ${clock}: running (Esc, q or Q ends, any other key ends the picture)`);
+        show(`${used.build}, clock ${clock}: running (${help()})` +
+             (reducedMotion ? `; note: ${flashing}` : ''));
         record.state = 'running';
-        canvas.focus();
+        updateControls();
+        view.focus({ preventScroll: true });
         const module = {
             canvas,
-            keyTarget: canvas,
+            keyTarget: document,
+            takesKey,
             arguments: used.passes !== undefined ? [used.passes] : [],
             preRun: [(m) => Object.assign(m.ENV, env)],
             print: (text) => console.log(text),
@@ -167,23 +386,31 @@
             onText: (text) => {
                 record.text += text;
             },
-            // Every frame's line is kept; the page shows it a few times a
-            // second and whenever a picture begins (laying the text out at
-            // every frame costs more than the drawing).
+            onPut: (x, y, w, h, image) => {
+                screenImage = image;
+                if (placed?.screenWidth !== canvas.width || placed?.screenHeight !== canvas.height) place();
+                else draw(x, y, w, h);
+            },
+            // Every present's line is kept; the page shows it twice a second
+            // and whenever a picture begins, always with a present (the
+            // browser then makes one frame for both: each frame costs more
+            // than the drawing).
             onPicture: (line) => {
                 const number = line.slice(0, line.indexOf(' A='));
                 const shownNumber = record.picture?.slice(0, record.picture.indexOf(' A='));
                 record.picture = line;
                 if (record.firstPicture === null && !/ points=0$/.test(line))
                     record.firstPicture = performance.now();
-                if (number !== shownNumber) showPicture(record);
-                else if (!record.lineTimer)
-                    record.lineTimer = setTimeout(() => showPicture(record), 250);
+                // Each picture's first line (of the first few hundred): what
+                // a test compares with the renderers' pictures.
+                if (number !== shownNumber && record.firstLines.length < 500) record.firstLines.push(line);
+                if (number !== shownNumber || performance.now() - record.lineShown >= 500) showPicture(record);
             },
             onAbort: (what) => {
                 if (run !== runs) return;
                 record.state = 'failed';
                 running = null;
+                updateControls();
                 show(`the program failed: ${what}`, true);
             },
             onEnd: (code) => {
@@ -192,9 +419,10 @@
                 record.state = 'ended';
                 record.code = code;
                 running = null;
+                updateControls();
                 const said = record.text.replace(/\s+$/, '');
                 show(`${said ? said + '\n' : ''}ended, exit code ${code}`, code !== 0);
-                $('start').focus();
+                if (!document.fullscreenElement) $('start').focus();
             },
         };
         running = module; // its stop() is there as soon as it is created
@@ -204,26 +432,168 @@
             if (run !== runs) return;
             record.state = 'failed';
             running = null;
+            updateControls();
             show(`the program could not start: ${e.message ?? e}`, true);
         }
     }
 
+    async function startFromBar() {
+        const { settings, error } = await readBar();
+        if (error) return show(error, true);
+        ignored.hidden = true;
+        start(settings);
+    }
+
     bar.addEventListener('submit', (e) => {
         e.preventDefault();
-        const { settings, error } = readBar();
-        if (error) return show(error, true);
-        start(settings);
+        startFromBar();
     });
-    canvas.addEventListener('pointerdown', () => canvas.focus());
 
-    fit();
-    const fromAddress = readAddress();
-    if (fromAddress?.error) {
-        show(`This address has a bad setting: ${fromAddress.error}.`, true);
-    } else if (fromAddress) {
-        putOnBar(fromAddress.settings);
-        start({ build: 'scatter', ...fromAddress.settings });
-    } else {
-        show('Choose a program and press Start.');
+    // --- keys, taps and the controls ---
+
+    // Whether the program sees a key event: not Tab (it moves between the
+    // controls), not what a form field or a focused button takes, not f
+    // (full screen).
+    function takesKey(e) {
+        if (e.key === 'Tab' || isFullScreenKey(e)) return false;
+        const target = e.target instanceof Element ? e.target : null;
+        if (target?.closest('input, select, textarea, [contenteditable]')) return false;
+        if (target?.closest('button, a[href]') && (e.key === 'Enter' || e.key === ' ')) return false;
+        return true;
     }
+    const isFullScreenKey = (e) => e.key === 'f' && !e.ctrlKey && !e.altKey && !e.metaKey;
+
+    const press = (code, key, modifiers) => {
+        if (window.scatterRun.state === 'running') running?.press?.(code, key, modifiers);
+    };
+    $('next').addEventListener('click', () => press('Space', ' '));
+    $('quit').addEventListener('click', () => press('KeyQ', 'q'));
+    $('break').addEventListener('click', () => press('Pause', 'Pause', { ctrlKey: true }));
+    $('again').addEventListener('click', startFromBar);
+
+    function toggleFullScreen() {
+        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+        else stage.requestFullscreen?.().catch((e) => show(`full screen is not available: ${e.message}`, true));
+    }
+    $('fullscreen').addEventListener('click', toggleFullScreen);
+    document.addEventListener('keydown', (e) => {
+        if (isFullScreenKey(e) && !e.repeat &&
+            !(e.target instanceof Element && e.target.closest('input, select, textarea'))) {
+            e.preventDefault();
+            toggleFullScreen();
+        }
+    });
+
+    // Full screen shows only the picture; the controls come with a tap or a
+    // pointer move and fade after a few seconds (not while one has focus).
+    let fadeTimer = null;
+    const controlsFaded = () => !!document.fullscreenElement && controls.classList.contains('faded');
+    function showControls() {
+        controls.classList.remove('faded');
+        stage.classList.remove('still');
+        clearTimeout(fadeTimer);
+        fadeTimer = setTimeout(() => {
+            // Not while a control has the keyboard's focus.
+            if (document.fullscreenElement && !controls.querySelector(':focus-visible')) {
+                controls.classList.add('faded');
+                stage.classList.add('still');
+            }
+        }, 3000);
+    }
+    document.addEventListener('fullscreenchange', () => {
+        const full = !!document.fullscreenElement;
+        $('fullscreen').textContent = full ? 'Leave full screen' : 'Full screen';
+        if (full) showControls();
+        else controls.classList.remove('faded'), stage.classList.remove('still');
+    });
+    stage.addEventListener('pointermove', (e) => {
+        if (document.fullscreenElement && e.pointerType === 'mouse') showControls();
+    });
+    controls.addEventListener('focusin', showControls);
+
+    // A tap or a click on the picture is any other key: the picture ends.
+    // In full screen with the controls faded, it brings them back instead.
+    frame.addEventListener('click', () => {
+        if (controlsFaded()) return showControls();
+        if (document.fullscreenElement) showControls();
+        press('Space', ' ');
+    });
+
+    // --- saving the screen ---
+
+    const savedNames = new Set();
+    function pictureName(build, suffix) {
+        const t = new Date();
+        const two = (n) => String(n).padStart(2, '0');
+        const stem = `${build}-${t.getFullYear()}${two(t.getMonth() + 1)}${two(t.getDate())}-` +
+            `${two(t.getHours())}${two(t.getMinutes())}${two(t.getSeconds())}${suffix}`;
+        // A second picture within the same second gets -2, -3, ...
+        let name = `${stem}.png`;
+        for (let n = 2; savedNames.has(name); ++n) name = `${stem}-${n}.png`;
+        savedNames.add(name);
+        return name;
+    }
+    function save(factor) {
+        const build = window.scatterRun.settings?.build ?? 'scatter';
+        let source = canvas;
+        if (factor > 1) {
+            source = document.createElement('canvas');
+            source.width = canvas.width * factor;
+            source.height = canvas.height * factor;
+            const context = source.getContext('2d', { alpha: false });
+            context.imageSmoothingEnabled = false;
+            context.drawImage(canvas, 0, 0, source.width, source.height);
+        }
+        const name = pictureName(build, factor > 1 ? `-x${factor}` : '');
+        source.toBlob((blob) => {
+            if (!blob) return show(`could not save the screen as ${name}`, true);
+            const a = document.createElement('a');
+            a.href = URL.createObjectURL(blob);
+            a.download = name;
+            a.click();
+            setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+            window.scatterSaved = name;
+        }, 'image/png');
+    }
+    $('save').addEventListener('click', () => save(1));
+    $('save-large').addEventListener('click', () => save(Number($('save-large').dataset.factor)));
+
+    // --- the link ---
+
+    $('copy').addEventListener('click', async () => {
+        const address = location.href;
+        const copy = $('copy');
+        try {
+            await navigator.clipboard.writeText(address);
+            copy.textContent = 'Link copied ✓';
+        } catch {
+            copy.textContent = 'Not copied: the address bar has the link';
+        }
+        clearTimeout(copy.timer);
+        copy.timer = setTimeout(() => { copy.textContent = 'Copy link'; }, 4000);
+    });
+
+    // --- start-up ---
+
+    place();
+    updateControls();
+    (async () => {
+        const fromAddress = await readAddress();
+        if (fromAddress?.unknown.length) {
+            ignored.textContent = `Ignored in the address: ${fromAddress.unknown.join(', ')}`;
+            ignored.hidden = false;
+        }
+        if (fromAddress?.error) {
+            show(`This address has a bad setting: ${fromAddress.error}.`, true);
+        } else if (fromAddress?.known) {
+            putOnBar(fromAddress.settings);
+            const settings = { build: 'scatter', ...fromAddress.settings };
+            if (reducedMotion)
+                show(`The address's settings are on the bar: press Start to run them (${flashing}).`);
+            else
+                start(settings);
+        } else {
+            show(`Choose a program and press Start.${reducedMotion ? ` Note: ${flashing}.` : ''}`);
+        }
+    })();
 })();

@@ -5,7 +5,14 @@
 //   onText(text)    the text the program writes
 //   onPicture(line) the picture being drawn, as the renderers print it
 //   onEnd(code)     the program has ended with this exit code
-// and calls stop() on the created program to end it without a word.
+//   onPut(x, y, width, height, image)  (optional) that part of the canvas
+//                   changed; `image` is the program's whole picture
+//   takesKey(event) (optional) false for a key event the program must not see
+// and may call on the created program press(code, key, modifiers) to type a
+// key as if it came from the keyboard (code and key as KeyboardEvent has
+// them, modifiers { ctrlKey, shiftKey, altKey }) and stop() to end it
+// without a word. While document.hidden is true the program sleeps and its
+// clock stands still.
 
 mergeInto(LibraryManager.library, {
     // The USB HID usage id (keyboard page) of a KeyboardEvent.code, the
@@ -46,6 +53,42 @@ mergeInto(LibraryManager.library, {
         context: null,
         image: null,
         ended: false,
+        waker: null,       // wakes the program's current sleep early, or null
+        hiddenSince: null, // the page's time the page was hidden at, or null
+        hiddenTotal: 0,    // the time it spent hidden before that
+        // The program's clock: the page's, less the time the page was hidden.
+        now: function () {
+            var hidden = ScatterPage.hiddenSince !== null ? performance.now() - ScatterPage.hiddenSince : 0;
+            return performance.now() - ScatterPage.hiddenTotal - hidden;
+        },
+        onVisibility: function () {
+            if (document.hidden) {
+                if (ScatterPage.hiddenSince === null) ScatterPage.hiddenSince = performance.now();
+            } else if (ScatterPage.hiddenSince !== null) {
+                ScatterPage.hiddenTotal += performance.now() - ScatterPage.hiddenSince;
+                ScatterPage.hiddenSince = null;
+                if (ScatterPage.waker) ScatterPage.waker();
+            }
+        },
+        // Suspends the program until `wake` is called (by a frame, a timer or
+        // a key) while the page is shown, or later once it is shown again.
+        sleep: function (start) {
+            return Asyncify.handleSleep(function (wakeUp) {
+                var done = false;
+                var wake = function () {
+                    if (done || ScatterPage.ended || document.hidden) return;
+                    done = true;
+                    ScatterPage.waker = null;
+                    try {
+                        wakeUp();
+                    } catch (e) {
+                        if (e !== 'unwind') throw e;
+                    }
+                };
+                ScatterPage.waker = wake;
+                start(wake);
+            });
+        },
         // Key events, queued as they come and taken once a frame. The left
         // and right Alt keys are told apart by their own presses.
         attach: function () {
@@ -62,28 +105,44 @@ mergeInto(LibraryManager.library, {
                     (e.getModifierState && e.getModifierState('CapsLock') ? 32 : 0) |
                     (e.getModifierState && e.getModifierState('NumLock') ? 64 : 0);
             };
-            var onKey = function (e, down) {
-                if (ScatterPage.ended) return;
+            // A key event (or the page's own stand-in for one) to the program.
+            var deliver = function (e, down) {
+                if (ScatterPage.ended) return false;
                 if (e.code === 'AltLeft') leftAlt = down;
                 if (e.code === 'AltRight') rightAlt = down;
                 var usage = ScatterHid.usageOf(e.code);
-                if (!usage) return;
+                if (!usage) return false;
                 var text = 0;
                 if (down && e.key.length >= 1 && e.key.length <= 2) {
                     var codePoint = e.key.codePointAt(0);
                     if (String.fromCodePoint(codePoint) === e.key) text = codePoint;
                 }
                 ScatterPage.keys.push([usage, modifiers(e), text, down ? 1 : 0, e.repeat ? 1 : 0]);
+                // A sleeping program wakes for it, after this event.
+                if (ScatterPage.waker) setTimeout(ScatterPage.waker, 0);
+                return true;
+            };
+            var onKey = function (e, down) {
+                if (Module['takesKey'] && !Module['takesKey'](e)) return;
+                if (!deliver(e, down)) return;
                 // The browser's own shortcuts stay (reload, full screen,
                 // developer tools, anything with the system key); every
                 // other key belongs to the program.
                 if (!e.metaKey && e.code !== 'F5' && e.code !== 'F11' && e.code !== 'F12')
                     e.preventDefault();
             };
+            Module['press'] = function (code, key, modifiers) {
+                var e = Object.assign({ code: code, key: key, repeat: false, shiftKey: false,
+                                        ctrlKey: false, altKey: false, metaKey: false }, modifiers);
+                deliver(e, true);
+                deliver(e, false);
+            };
             ScatterPage.onKeyDown = function (e) { onKey(e, true); };
             ScatterPage.onKeyUp = function (e) { onKey(e, false); };
             target.addEventListener('keydown', ScatterPage.onKeyDown);
             target.addEventListener('keyup', ScatterPage.onKeyUp);
+            document.addEventListener('visibilitychange', ScatterPage.onVisibility);
+            ScatterPage.onVisibility();
             Module['stop'] = function () { ScatterPage.detach(); };
         },
         detach: function () {
@@ -93,6 +152,7 @@ mergeInto(LibraryManager.library, {
                 target.removeEventListener('keydown', ScatterPage.onKeyDown);
                 target.removeEventListener('keyup', ScatterPage.onKeyUp);
             }
+            document.removeEventListener('visibilitychange', ScatterPage.onVisibility);
         },
         // Unwinds the program's stack without an error: emscripten takes
         // 'unwind' as the normal way out of main.
@@ -121,24 +181,24 @@ mergeInto(LibraryManager.library, {
             ScatterPage.image = image;
         }
         ScatterPage.context.putImageData(image, 0, 0, x, y, width, height);
+        if (Module['onPut']) Module['onPut'](x, y, width, height, image);
     },
 
     scatter_page_wait_frame__deps: ['$ScatterPage'],
     scatter_page_wait_frame: function () {
-        return Asyncify.handleSleep(function (wakeUp) {
-            requestAnimationFrame(function () {
-                if (ScatterPage.ended) return;
-                try {
-                    wakeUp();
-                } catch (e) {
-                    if (e !== 'unwind') throw e;
-                }
-            });
+        return ScatterPage.sleep(function (wake) { requestAnimationFrame(wake); });
+    },
+
+    scatter_page_wait_until__deps: ['$ScatterPage'],
+    scatter_page_wait_until: function (when) {
+        return ScatterPage.sleep(function (wake) {
+            setTimeout(wake, Math.max(0, when - ScatterPage.now()));
         });
     },
 
+    scatter_page_now__deps: ['$ScatterPage'],
     scatter_page_now: function () {
-        return performance.now();
+        return ScatterPage.now();
     },
 
     scatter_page_take_keys__deps: ['$ScatterPage'],

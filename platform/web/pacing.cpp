@@ -1,11 +1,17 @@
 // The pace of the drawing on the page. The program runs on the page's own
-// thread, so it must give the browser the thread back often: once every
-// animation frame it suspends itself (Asyncify unwinds the stack and
-// rewinds it on the next frame), and the page paints and takes its events
-// meanwhile. Each frame then takes the keys, presents what changed and
-// tells the page the picture's line. At a pace, a frame draws its budget of
-// points and waits for the next frame; at max, it draws for most of a frame
-// and yields for the rest.
+// thread, so it must give the browser the thread back often: at the end of
+// each frame it suspends itself (Asyncify unwinds the stack and rewinds it
+// when the page wakes it), and the page paints and takes its events
+// meanwhile. Each frame then presents what changed, tells the page the
+// picture's line and takes the keys. At a pace, a frame is a tenth of a
+// second (or the time of one point, at paces below 10 points a second): it
+// draws its budget of points and sleeps until its end, or until a key
+// comes; the screen changes no more often than that needs. At max, a frame
+// is an animation frame: the program draws for most of it and yields for
+// the rest. While the page is hidden the page keeps the program asleep and
+// its clock stopped, so that it goes on where it was when shown again.
+#include <algorithm>
+
 #include "platform/backend.h"
 #include "platform/display/pacer.h"
 #include "platform/web/page.h"
@@ -26,15 +32,28 @@ class FrameClock final : public PaceClock {
 FrameClock Clock;
 Pacer Pace(Clock);
 
-// A frame at the pace of the display; at max, the share of it the program
-// draws before it yields (the browser needs the rest to paint and to take
-// events).
-constexpr Nanoseconds FramePeriod = Second / 60;
-constexpr Nanoseconds MaxDrawingPeriod = FramePeriod * 3 / 4;
+// At max, the share of an animation frame the program draws before it
+// yields (the browser needs the rest to paint and to take events).
+constexpr Nanoseconds AnimationFrame = Second / 60;
+constexpr Nanoseconds MaxDrawingPeriod = AnimationFrame * 3 / 4;
+// At a pace, the longest a frame lasts when points come faster than that.
+// Each present costs the browser a frame of its own (some milliseconds of
+// its processes' time, however few pixels change); ten a second show a
+// picture that grows point by point smoothly enough at a sixth of the
+// browser's work at sixty.
+constexpr Nanoseconds PacedFrame = Second / 10;
 
-// The slow path of BackendTick: at the end of a frame, presents,
-// gives the browser the thread until the next frame is due and takes the
-// keys that came meanwhile.
+// The frame length at a pace of `pace` points a second: a tenth of a
+// second, or one point's time when that is longer (at most a second, so
+// that the picture line follows).
+Nanoseconds PacedPeriod(std::uint32_t pace) {
+    return std::clamp(Second / std::max<Nanoseconds>(pace, 1), PacedFrame, Second);
+}
+
+// The slow path of BackendTick: at the end of a frame, presents, gives the
+// browser the thread until the next frame is due (or a key comes) and
+// takes the keys that came meanwhile. Between two pictures nothing is
+// presented: the next picture's first point comes at once.
 void PaceTick() {
     if (!CanvasOpen()) {
         Pace.Idle();
@@ -42,17 +61,15 @@ void PaceTick() {
     }
     Clock.sleepUntil = 0;
     if (!Pace.Tick()) return;
-    Present();
-    ReportPicture();
+    if (!BetweenPictures()) {
+        Present();
+        ReportPicture();
+    }
     if (Clock.sleepUntil != 0) {
-        // Ahead of the pace: animation frames until the one at the frame's
-        // end, give or take a little (frames do not come exactly on time);
-        // a display faster than the pace's frames shows each one twice.
-        do
-            scatter_page_wait_frame();
-        while (Clock.Now() < Clock.sleepUntil - Second / 500);
+        // Ahead of the pace: asleep until the frame's end or a key.
+        scatter_page_wait_until(static_cast<double>(Clock.sleepUntil) / 1e6);
     } else {
-        // At max, or late: one frame, and the next starts from there.
+        // At max, or late: one animation frame, and the next starts from there.
         scatter_page_wait_frame();
         Pace.Begin();
     }
@@ -63,7 +80,7 @@ void PaceTick() {
 
 void StartPacing() {
     Pace.SetPace(Settings.pace);
-    Pace.SetPeriod(Settings.pace == 0 ? MaxDrawingPeriod : FramePeriod);
+    Pace.SetPeriod(Settings.pace == 0 ? MaxDrawingPeriod : PacedPeriod(Settings.pace));
     Pace.Begin();
 }
 

@@ -14,10 +14,12 @@ void scatter_page_open(int width, int height);
 void scatter_page_put(const std::uint8_t* rgba, int stride, int rows, int x, int y, int width,
                       int height);
 // Suspends the program until the browser's next animation frame (the page
-// paints and handles its events meanwhile); returns that frame's time in
-// milliseconds, on the clock of scatter_page_now.
-double scatter_page_wait_frame();
-// The page's clock in milliseconds.
+// paints and handles its events meanwhile), and while the page is hidden.
+void scatter_page_wait_frame();
+// Suspends the program until scatter_page_now reaches `when`, or a key event
+// arrives, whichever comes first, and while the page is hidden.
+void scatter_page_wait_until(double when);
+// The program's clock in milliseconds: the page's, stopped while it is hidden.
 double scatter_page_now();
 // Hands every key event that arrived since the last call to scatter_web_key.
 void scatter_page_take_keys();
@@ -33,6 +35,9 @@ void scatter_page_picture(const char* line);
 // `text` the character it types (a Unicode code point) or 0, and `down` 1
 // for a press (auto-repeat included, `repeat` 1) or 0 for a release.
 void scatter_web_key(int usage, int modifiers, int text, int down, int repeat);
+// The `size` bytes at `text` quoted for a message (see Quoted): the page names
+// bad values as the desktop programs do. The result lives until the next call.
+const char* scatter_web_quoted(const char* text, int size);
 }
 
 // The bits of scatter_web_key's `modifiers`.

@@ -15,6 +15,9 @@ void MarkPixel(int x, int y);
 void MarkAll();
 // Copies what changed since the last call into the canvas.
 void Present();
+// True from the clear that ends a picture to the next picture's first point:
+// the screen is blank and the next picture's parameters are not chosen yet.
+bool BetweenPictures();
 
 // Takes the page's key events that arrived since the last call.
 void TakeKeys();

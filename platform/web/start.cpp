@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/display/setting_forms.h"
+#include "platform/quoted.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 
@@ -67,4 +68,13 @@ TimeOfDay BackendTimeOfDay() {
 
 std::uint16_t BackendCoprocessorWord() {
     return 0x037F;
+}
+
+// A value from the page (a setting from the address or the bar), `size`
+// bytes, quoted for a message as the desktop programs quote theirs; the text
+// lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* scatter_web_quoted(const char* text, int size) {
+    static std::string quoted;
+    quoted = Quoted(std::string_view(text, static_cast<std::size_t>(size)));
+    return quoted.c_str();
 }

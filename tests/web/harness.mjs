@@ -21,16 +21,25 @@ export function findChromium() {
 }
 
 // That Chromium, headless, on a fresh profile in folder `profile`, with a
-// page of `viewport` ({ width, height }).
-export function launchChromium(profile, viewport) {
+// page of `viewport` ({ width, height }); `device` may add the context's
+// hasTouch, isMobile, deviceScaleFactor, reducedMotion, or `ratio`: a real
+// device pixel ratio for the whole browser (emulated ratios lay the page out
+// in CSS pixels and scale the result, which no real screen does), with the
+// window at the viewport's size and no viewport emulation.
+export function launchChromium(profile, viewport, device = {}) {
+    const { ratio, ...options } = device;
+    const sized = ratio ? [`--force-device-scale-factor=${ratio}`,
+                           `--window-size=${viewport.width},${viewport.height}`] : [];
     return chromium.launchPersistentContext(profile, {
         executablePath: findChromium(),
         headless: true,
         // The sandbox needs a user that is not root; as root it cannot start.
         chromiumSandbox: process.getuid?.() !== 0,
         args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync'],
-        viewport,
+               '--disable-component-update', '--disable-sync', ...sized],
+        viewport: ratio ? null : viewport,
+        acceptDownloads: true,
+        ...options,
     });
 }
 

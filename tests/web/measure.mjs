@@ -2,8 +2,9 @@
 //   node measure.mjs SITE_DIR [SECONDS]
 // For each program: the time from the start of the page's load to its first
 // picture (a picture line with points drawn), the bytes it downloads, the
-// CPU the page's renderer process uses at the default pace (Chromium's own
-// TaskDuration over CDP, and the process's time from /proc), the points per
+// CPU all of Chromium uses at the default pace, per process type (from
+// /proc: the browser, renderer, GPU and utility processes; and the page's
+// own TaskDuration over CDP), the points per
 // second at max, the animation frames per second and the longest time
 // between two frames at either pace.
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -18,19 +19,48 @@ if (!siteDir || !(seconds > 0)) {
     process.exit(2);
 }
 
-// CPU seconds (user + system) of every Chromium renderer process.
-function rendererCpu() {
+// CPU seconds (user + system) of every process of this profile's Chromium
+// (the browser process and all its descendants: renderers, the GPU process,
+// utilities, zygotes), by process type.
+function chromiumCpu() {
     const tick = 100; // USER_HZ on Linux
-    let total = 0;
+    const processes = new Map();
     for (const pid of readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
         try {
-            const command = readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-            if (!command.includes('--type=renderer') || !command.includes(profile)) continue;
+            const command = readFileSync(`/proc/${pid}/cmdline`, 'latin1').split(/[\0 ]/);
             const fields = readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
-            total += (Number(fields[11]) + Number(fields[12])) / tick;
+            const type = command.find((a) => a.startsWith('--type='))?.slice(7) ?? 'browser';
+            const utility = command.find((a) => a.startsWith('--utility-sub-type='));
+            processes.set(pid, { parent: fields[1], command,
+                                 type: utility ? `utility ${utility.slice(19).replace(/^.*\./, '')}` : type,
+                                 cpu: (Number(fields[11]) + Number(fields[12])) / tick });
         } catch { /* gone */ }
     }
-    return total;
+    const ours = new Set([...processes].filter(([, p]) =>
+        p.type === 'browser' && p.command.includes(`--user-data-dir=${profile}`)).map(([pid]) => pid));
+    for (let grown = true; grown;) {
+        grown = false;
+        for (const [pid, p] of processes)
+            if (!ours.has(pid) && ours.has(p.parent)) ours.add(pid), grown = true;
+    }
+    const byType = {};
+    for (const pid of ours) {
+        const p = processes.get(pid);
+        byType[p.type] = (byType[p.type] ?? 0) + p.cpu;
+    }
+    return byType;
+}
+
+// The share of a core each process type used between two readings.
+function cpuShares(before, after, wall) {
+    const shares = {};
+    let total = 0;
+    for (const type of new Set([...Object.keys(before), ...Object.keys(after)])) {
+        const share = ((after[type] ?? 0) - (before[type] ?? 0)) / wall;
+        shares[type] = share;
+        total += share;
+    }
+    return { shares, total };
 }
 
 // Watches the page's thread: animation frames, and the longest time between
@@ -62,6 +92,16 @@ try {
     await cdp.send('Performance.enable');
     const taskDuration = async () => (await cdp.send('Performance.getMetrics')).metrics
         .find((m) => m.name === 'TaskDuration').value;
+    // The browser with the page open and nothing running: what the page's
+    // figures below are over.
+    await page.goto(url);
+    await page.waitForTimeout(500);
+    const idleWall0 = Date.now(), idle0 = chromiumCpu();
+    await page.waitForTimeout(seconds * 1000);
+    const idle = cpuShares(idle0, chromiumCpu(), (Date.now() - idleWall0) / 1000);
+    const perProcess = (cpu) => Object.entries(cpu.shares).sort((a, b) => b[1] - a[1])
+        .map(([type, share]) => `${type} ${(100 * share).toFixed(1)} %`).join(', ');
+    console.log(`the page idle: all of Chromium ${(100 * idle.total).toFixed(1)} % of a core (${perProcess(idle)})`);
     for (const build of ['scatter', 'scatter87']) {
         let bytes = 0;
         const counting = (response) => response.body().then((b) => { bytes += b.length; }, () => {});
@@ -69,15 +109,18 @@ try {
         await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25`);
         await page.waitForFunction(() => window.scatterRun.firstPicture !== null);
         const first = await page.evaluate(() => window.scatterRun.firstPicture);
-        await page.evaluate(watch);
-        await page.waitForTimeout(500);
+        // A few seconds for the browser's start-up work (the wasm compiled
+        // again in its optimising tier) to pass.
+        await page.waitForTimeout(3000);
         page.off('response', counting);
-        // The default pace.
-        const wall0 = Date.now(), cpu0 = rendererCpu(), task0 = await taskDuration();
-        await page.evaluate(() => Object.assign(window.watched, { frames: 0, longest: 0, last: null }));
+        // The default pace: the CPU with nothing else on the page, then the
+        // animation frames (watching them makes frames of its own).
+        const wall0 = Date.now(), cpu0 = chromiumCpu(), task0 = await taskDuration();
         await page.waitForTimeout(seconds * 1000);
         const wall = (Date.now() - wall0) / 1000;
-        const cpu = (rendererCpu() - cpu0) / wall, task = (await taskDuration() - task0) / wall;
+        const cpu = cpuShares(cpu0, chromiumCpu(), wall), task = (await taskDuration() - task0) / wall;
+        await page.evaluate(watch);
+        await page.waitForTimeout(3000);
         const paced = await page.evaluate(() => ({ ...window.watched, line: window.scatterRun.picture }));
         // Max.
         await page.goto(`${url}?build=${build}&passes=0&clock=13:45:30.25&pace=max`);
@@ -89,10 +132,10 @@ try {
         const rate = (pointsOf(end[1]) - pointsOf(start[1])) / ((end[0] - start[0]) / 1000);
         console.log(`${build}: first picture ${first.toFixed(0)} ms after the load began; ` +
                     `${bytes} bytes downloaded`);
-        console.log(`${build} at 5000 points/s: renderer process CPU ${(100 * cpu).toFixed(1)} % ` +
-                    `(/proc), page tasks ${(100 * task).toFixed(1)} % (CDP TaskDuration); ` +
-                    `${(paced.frames / wall).toFixed(1)} frames/s; longest frame ${paced.longest.toFixed(1)} ms; ` +
-                    `${pointsOf(paced.line)} points in ${wall.toFixed(1)} s`);
+        console.log(`${build} at 5000 points/s: all of Chromium ${(100 * cpu.total).toFixed(1)} % of a core (` +
+                    `${perProcess(cpu)}; /proc), ${(100 * (cpu.total - idle.total)).toFixed(1)} % over the idle page; page tasks ${(100 * task).toFixed(1)} % (CDP TaskDuration); ` +
+                    `${(paced.frames / 3).toFixed(1)} frames/s; longest frame ${paced.longest.toFixed(1)} ms; ` +
+                    `${pointsOf(paced.line)} points in ${(wall + 3.5).toFixed(1)} s`);
         console.log(`${build} at max: ${(rate / 1e6).toFixed(2)} M points/s; ` +
                     `${(end[2].frames / ((end[0] - start[0]) / 1000)).toFixed(1)} frames/s; ` +
                     `longest frame ${end[2].longest.toFixed(1)} ms`);

@@ -6,15 +6,30 @@
 //   picture line says K and N, and the line's parameters are the renderer's;
 // - q ends the program with exit code 0 and offers Start again; Ctrl+Break
 //   shows ^C and 255; a typed key ends the picture; Page Down (0, 81) ends
-//   the program; settings in the address are applied; the link reproduces
-//   the run; a bad setting in the address is named, and nothing runs.
+//   the program; settings in the address are applied; Start writes the
+//   run's settings into the address, which a reload or a copied link runs
+//   again; unknown parameters are ignored and empty ones are the defaults;
+//   a bad setting is named, quoted as the programs quote values (their
+//   table), and nothing runs;
+// - a phone (390x844, touch): a tap ends the picture, each control does what
+//   its key does, full screen comes and goes; the screen is scaled by whole
+//   factors in device pixels at several sizes and ratios, or reduced keeping
+//   every lit pixel; Tab moves between the controls and never reaches the
+//   program, focus is visible, keys work wherever focus is outside a field;
+//   axe-core finds nothing serious; reduced motion starts nothing by itself;
+//   a hidden page pauses and goes on with the same pictures; each picture's
+//   line has its own parameters; Save PNG writes the screen.
+// With SCATTER_PAGE_SHOTS=FOLDER it keeps the screenshots it looks at there.
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launchChromium, startServer } from './harness.mjs';
 import { randomClock } from './clocks.mjs';
+import { decodePng } from './png.mjs';
 
+const here = dirname(fileURLToPath(import.meta.url));
 const [siteDir, nativeDir, ...givenClocks] = process.argv.slice(2);
 if (!siteDir || !nativeDir) {
     console.error('usage: node page_test.mjs SITE_DIR NATIVE_BUILD_DIR [CLOCK...]');
@@ -98,6 +113,11 @@ async function checkPrefix(page, base, build, clock, adapter, passes) {
     if (!await waitFor(page, () => / points=[1-9]/.test(window.scatterRun.picture ?? ''),
                        `${name}: a picture is drawn`)) return;
     await page.waitForTimeout(300 + Math.random() * 700);
+    await checkAgainstNative(page, name, build, clock, adapter, passes);
+}
+
+// The canvas now against the renderer's picture the line names.
+async function checkAgainstNative(page, name, build, clock, adapter, passes) {
     const shown = await snapshot(page);
     const m = /^picture (\d+) (.*) colour=(\d+) points=(\d+)$/.exec(shown.line);
     if (!check(m, `${name}: the picture line "${shown.line}" reads as the renderers'`)) return;
@@ -131,7 +151,7 @@ async function checkQuit(page, base) {
     await page.goto(`${base}?build=scatter&passes=0`);
     await waitFor(page, () => window.scatterRun.state === 'running' && window.scatterRun.picture,
                   'q: the program runs');
-    await page.locator('#screen').press('q');
+    await page.locator('#view').press('q');
     if (await waitFor(page, ended, 'q ends the program')) {
         check(await page.evaluate(() => window.scatterRun.code) === 0, 'q: exit code 0');
         check((await message(page)).includes('ended, exit code 0'), 'q: "ended, exit code 0" shown');
@@ -149,19 +169,19 @@ async function checkQuit(page, base) {
     await page.locator('#start').click();
     await waitFor(page, () => window.scatterRun.state === 'running' && window.scatterRun.picture,
                   'Start again runs the program');
-    const href = await page.locator('#link').getAttribute('href');
-    check(/[?&]clock=\d\d:\d\d:\d\d\.\d\d(&|$)/.test(href), `the link has the clock used: ${href}`);
-    const first = await page.evaluate(() => window.scatterRun.picture.replace(/ colour=.*/, ''));
-    await page.goto(new URL(href, base).href);
-    await waitFor(page, () => window.scatterRun.picture, 'the link starts the program');
-    const again = await page.evaluate(() => window.scatterRun.picture.replace(/ colour=.*/, ''));
-    check(first === again, `the link reproduces the run: "${first}", then "${again}"`);
+    const href = await page.evaluate(() => location.href);
+    check(/[?&]clock=\d\d:\d\d:\d\d\.\d\d(&|$)/.test(href), `the address has the clock used: ${href}`);
+    const first = await page.evaluate(() => window.scatterRun.firstLines[0].replace(/ colour=.*/, ''));
+    await page.reload();
+    await waitFor(page, () => window.scatterRun.picture, 'a reload starts the program again');
+    const again = await page.evaluate(() => window.scatterRun.firstLines[0].replace(/ colour=.*/, ''));
+    check(first === again, `a reload runs the same pictures: "${first}", then "${again}"`);
 }
 
 async function checkBreak(page, base) {
     await page.goto(`${base}?build=scatter87&passes=0`);
     await waitFor(page, () => window.scatterRun.picture, 'Ctrl+Break: the program runs');
-    await page.locator('#screen').press('Control+Pause');
+    await page.locator('#view').press('Control+Pause');
     if (await waitFor(page, ended, 'Ctrl+Break ends the program')) {
         check(await page.evaluate(() => window.scatterRun.code) === 255, 'Ctrl+Break: exit code 255');
         const text = await message(page);
@@ -176,13 +196,13 @@ async function checkKeys(page, base) {
                   'keys: the program runs');
     // F1 is two codes, 0 and 59: each ends a picture.
     for (const [key, next] of [['x', 2], ['Space', 3], ['F1', 5]]) {
-        await page.locator('#screen').press(key);
+        await page.locator('#view').press(key);
         await waitFor(page, (n) => (window.scatterRun.picture ?? '').startsWith(`picture ${n} `),
                       `${key} ends the picture: picture ${next} follows`, 2000, next);
     }
     check(await page.evaluate(() => window.scatterRun.state) === 'running', 'those keys do not end the program');
     // Page Down is 0 then 81, and 81 is Q.
-    await page.locator('#screen').press('PageDown');
+    await page.locator('#view').press('PageDown');
     if (await waitFor(page, ended, 'Page Down (0, 81) ends the program', 3000))
         check(await page.evaluate(() => window.scatterRun.code) === 0, 'Page Down: exit code 0');
 }
@@ -212,45 +232,387 @@ async function checkAddress(page, base) {
 }
 
 async function checkBadAddress(page, base) {
+    const named = () => /bad setting|must be/.test(document.getElementById('message').textContent);
     for (const [query, says] of [
-        ['pace=fast', 'pace must be points per second'],
+        ['pace=fast', 'pace must be points per second (1 to 100000000) or max, or empty for 5000, not "fast"'],
         ['pace=0', 'pace must be points per second'],
         ['pace=100000001', 'pace must be points per second'],
         ['pace=%2B5', 'pace must be points per second'],
         ['adapter=xga', 'adapter must be one of'],
         ['clock=25:00:00.00', 'clock must be HH:MM:SS.hh'],
         ['build=scatter88', 'build must be scatter or scatter87'],
-        ['passes=twelve', 'passes must be a whole number'],
+        ['passes=twelve&fbclid=x', 'passes must be a whole number'],
         // One digit past what a 32-bit argument can hold, either way.
         ['passes=$123456789', 'passes must be a whole number'],
         ['passes=12345678901', 'passes must be a whole number'],
-        ['speed=max', 'unknown setting "speed"'],
     ]) {
         await page.goto(`${base}?${query}`);
+        await waitFor(page, named, `?${query} is named`);
         const text = await message(page);
-        check(text.includes('bad setting') && text.includes(says),
-              `?${query} is named: "${text}"`);
+        check(text.includes('bad setting') && text.includes(says), `?${query} is named: "${text}"`);
         check(await page.evaluate(() => window.scatterRun.state) === 'idle', `?${query}: nothing runs`);
     }
     // The bar's fields follow the same rules.
     await page.goto(base);
     await page.locator('#clock').fill('1:2');
     await page.locator('#start').click();
+    await waitFor(page, named, 'a bad clock on the bar is named');
     const text = await message(page);
-    check(text.includes('clock must be HH:MM:SS.hh') &&
+    check(text.includes('clock must be HH:MM:SS.hh') && text.includes('not "1:2"') &&
           await page.evaluate(() => window.scatterRun.state) === 'idle',
           `a bad clock on the bar is named and nothing runs: "${text}"`);
 }
 
+// tests/data/quoted_values.txt, the programs' table of values and how a
+// message shows them: each value as a pass limit in the address is named
+// exactly so (the empty one is the default, so it runs instead).
+function quotedCases() {
+    const field = (text) => {
+        const out = [];
+        for (let i = 0; i < text.length;) {
+            if (text[i] === '%' && /^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
+                out.push(parseInt(text.slice(i + 1, i + 3), 16));
+                i += 3;
+            } else if (text[i] === '*' && out.length) {
+                const [digits] = /^\d+/.exec(text.slice(i + 1));
+                for (let n = 1; n < Number(digits); ++n) out.push(out.at(-1));
+                i += 1 + digits.length;
+            } else {
+                out.push(text.charCodeAt(i++));
+            }
+        }
+        return Buffer.from(out);
+    };
+    return readFileSync(join(here, '../data/quoted_values.txt'), 'latin1').split('\n')
+        .filter((line) => line && !line.startsWith('#'))
+        .map((line) => line.split('\t')).map(([value, shown]) => [field(value), field(shown)]);
+}
+
+async function checkQuotedValues(page, base) {
+    for (const [value, shown] of quotedCases()) {
+        // The empty value is the default; a request line longer than the
+        // server takes (16 KB in node) never reaches the page.
+        if (value.length === 0 || value.length > 8000) continue;
+        const escaped = Array.from(value, (b) => /[A-Za-z0-9]/.test(String.fromCharCode(b))
+            ? String.fromCharCode(b) : `%${b.toString(16).padStart(2, '0')}`).join('');
+        await page.goto(`${base}?passes=${escaped}`).catch((e) => check(false, e.message.slice(0, 200)));
+        await waitFor(page, () => document.getElementById('message').textContent.includes('bad setting'),
+                      `passes ${shown.toString('utf8').slice(0, 40)}: named`);
+        const text = await message(page);
+        const expected = `not ${shown.toString('utf8')}.`;
+        check(text.endsWith(expected) && text.length < 300 &&
+              await page.evaluate(() => window.scatterRun.state) === 'idle',
+              `passes=${escaped.slice(0, 60)}: shown as ${expected.slice(0, 90)} (${text.length} characters)`);
+    }
+}
+
+// Links as they come back from elsewhere: tracking parameters added, an
+// empty clock (now), a setting given twice: they run, and what is ignored is
+// listed under the bar; Start puts the running settings into the address.
+async function checkForgivingAddress(page, base) {
+    await page.goto(`${base}?build=scatter87&clock=&passes=3&utm_source=x&fbclid=IwAR0%1B`);
+    await waitFor(page, () => window.scatterRun.state === 'running', 'a link with tracking parameters runs');
+    const ignored = await page.locator('#ignored').textContent();
+    check(ignored.includes('"utm_source"') && ignored.includes('"fbclid"') &&
+          await page.locator('#ignored').isVisible(), `the ignored parameters are listed: ${ignored}`);
+    const address = await page.evaluate(() => location.search);
+    check(/^\?build=scatter87&clock=\d\d:\d\d:\d\d\.\d\d&passes=3$/.test(address),
+          `an empty clock is now, and the address has the running settings only: ${address}`);
+    // Other settings on the bar, Start: the address follows; a copied link
+    // runs the same pictures.
+    await page.locator('#adapter').selectOption('ega');
+    await page.locator('#pace').fill('20000');
+    await page.locator('#clock').fill('07:08:09.10');
+    await page.locator('#start').click();
+    await waitFor(page, () => window.scatterRun.firstLines?.length >= 2, 'the new settings run');
+    const search = await page.evaluate(() => location.search);
+    check(search === '?build=scatter87&clock=07:08:09.10&passes=3&adapter=ega&pace=20000',
+          `Start writes the running settings into the address: ${search}`);
+    await page.locator('#copy').click();
+    await waitFor(page, () => document.getElementById('copy').textContent.includes('copied'),
+                  'Copy link confirms');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    check(copied === await page.evaluate(() => location.href), `the copied link is the address: ${copied}`);
+    const lines = await page.evaluate(() => window.scatterRun.firstLines.slice(0, 2));
+    await page.goto('about:blank');
+    await page.goto(copied);
+    await waitFor(page, () => window.scatterRun.firstLines?.length >= 2, 'the copied link runs');
+    const again = await page.evaluate(() => window.scatterRun.firstLines.slice(0, 2));
+    check(JSON.stringify(lines.map((l) => l.replace(/ colour=.*/, ''))) ===
+          JSON.stringify(again.map((l) => l.replace(/ colour=.*/, ''))),
+          `the copied link runs the same pictures: ${again[1]?.slice(0, 40)}`);
+}
+
+// Each picture's line names that picture's parameters: the first line of
+// every picture of a fast run against the renderer's pictures.
+async function checkPictureLines(page, base) {
+    await page.goto(`${base}?build=scatter&clock=11:22:33.44&passes=1&pace=max&adapter=cga`);
+    await waitFor(page, () => window.scatterRun.firstLines?.length >= 60, 'one pass a picture at max');
+    const lines = await page.evaluate(() => window.scatterRun.firstLines.slice(0, 60));
+    const last = Math.max(...lines.map((line) => Number(/^picture (\d+) /.exec(line)[1])));
+    const native = (await renderer('scatter', ['--clock', '11:22:33.44', '--adapter', 'cga', '--passes', '1',
+                                               '--pictures', String(last)])).trim().split('\n').slice(1);
+    const wrong = lines.filter((line) => {
+        const k = Number(/^picture (\d+) /.exec(line)[1]);
+        return !native[k - 1]?.startsWith(line.replace(/ points=\d+$/, ''));
+    });
+    check(wrong.length === 0 && lines.length === 60,
+          `every picture's first line has its own parameters${wrong.length ? `, not ${wrong[0]}` : ''}`);
+}
+
+// Emulated visibility: document.hidden and its event, as a tab in the
+// background has them.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => h ? 'hidden' : 'visible' });
+    document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+async function checkHidden(page, base) {
+    const [build, clock, adapter, passes] = ['scatter87', '21:43:05.06', 'ega', 12];
+    await page.goto(`${base}?build=${build}&clock=${clock}&adapter=${adapter}&passes=${passes}`);
+    await waitFor(page, () => / points=[1-9]\d\d/.test(window.scatterRun.picture ?? ''), 'hidden: the program runs');
+    await setHidden(page, true);
+    await page.waitForTimeout(100);
+    const before = await page.evaluate(() => window.scatterRun.picture);
+    await page.waitForTimeout(1500);
+    const during = await page.evaluate(() => window.scatterRun.picture);
+    check(before === during, `a hidden page draws nothing: "${before.slice(-12)}", then "${during.slice(-12)}"`);
+    await setHidden(page, false);
+    await waitFor(page, (b) => window.scatterRun.picture !== b, 'shown again, it goes on', 3000, during);
+    const points = (line) => Number(/points=(\d+)$/.exec(line)[1]);
+    const after = await page.evaluate(() => window.scatterRun.picture);
+    check(after.startsWith(during.replace(/points=\d+$/, '')) && points(after) < points(during) + 1000,
+          `it goes on where it stopped: "${after.slice(-12)}"`);
+    await page.waitForTimeout(500);
+    await checkAgainstNative(page, 'after the pause', build, clock, adapter, passes);
+}
+
+// Tab moves focus between the bar and the controls, never into the
+// program; focus is always visible; with focus anywhere but a field
+// (after a click on the margin, say), keys reach the program.
+async function checkFocus(page, base) {
+    await page.goto(`${base}?build=scatter&clock=10:00:00.00&passes=40`);
+    await waitFor(page, () => / points=[1-9]/.test(window.scatterRun.picture ?? ''), 'focus: the program runs');
+    const number = () => page.evaluate(() => Number(/^picture (\d+)/.exec(window.scatterRun.picture)[1]));
+    const visited = [];
+    let invisible = null;
+    for (let i = 0; i < 24; ++i) {
+        await page.keyboard.press(i % 8 === 7 ? 'Shift+Tab' : 'Tab');
+        const focus = await page.evaluate(() => {
+            const e = document.activeElement, style = getComputedStyle(e);
+            return { id: e.id || e.tagName, outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
+        });
+        visited.push(focus.id);
+        // Past the last control focus leaves the page for the browser's own.
+        if (!focus.outline && focus.id !== 'BODY' && invisible === null) invisible = focus.id;
+    }
+    await page.waitForTimeout(200);
+    check(await number() === 1 && await page.evaluate(() => window.scatterRun.state) === 'running',
+          `Tab and Shift+Tab never reach the program (picture ${await number()})`);
+    check(['start', 'copy', 'next', 'quit'].every((id) => visited.includes(id)),
+          `Tab goes through the bar and the controls: ${[...new Set(visited)].join(' ')}`);
+    check(invisible === null, `focus is visible on every stop${invisible ? `, not on ${invisible}` : ''}`);
+    // A click on the text moves focus to the body: keys still act.
+    await page.locator('#picture').click();
+    await page.keyboard.press('x');
+    await waitFor(page, () => /^picture 2 /.test(window.scatterRun.picture), 'a key after a click on the margin ends the picture', 3000);
+    // In a field, keys are the field's.
+    await page.locator('#passes').focus();
+    await page.keyboard.type('7q');
+    await page.waitForTimeout(300);
+    const state = await page.evaluate(() => window.scatterRun.state), field = await page.locator('#passes').inputValue();
+    check(state === 'running' && await number() === 2 && field.endsWith('7q'),
+          `keys typed in a field stay in the field (${state}, picture ${await number()}, "${field}")`);
+}
+
+async function checkAxe(page, base, what) {
+    await page.addScriptTag({ path: join(here, 'node_modules/axe-core/axe.min.js') });
+    const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    const serious = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+    console.log(`axe-core ${result.testEngine.version} (${what}): ${result.violations.length} findings` +
+                result.violations.map((v) => `; ${v.impact} ${v.id}: ${v.help} (${v.nodes.length})`).join(''));
+    check(serious.length === 0, `axe-core finds nothing serious or critical (${what})`);
+}
+
+async function checkReducedMotion(page, base) {
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto(`${base}?build=scatter&clock=01:02:03.04&passes=1&pace=max`);
+    await page.waitForTimeout(800);
+    const text = await message(page);
+    check(await page.evaluate(() => window.scatterRun.state) === 'idle' && /flashes/.test(text) &&
+          await page.locator('#pace').inputValue() === 'max',
+          `with reduced motion a link does not start by itself: "${text}"`);
+    await page.locator('#start').click();
+    await waitFor(page, () => window.scatterRun.state === 'running', 'Start runs it');
+    check(/flashes/.test(await message(page)), `Start says that the screen flashes: "${await message(page)}"`);
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+}
+
+// Save PNG: the screen at the mode's size, and enlarged, named as the
+// desktop's Print Screen names them.
+async function checkSave(page, base) {
+    await page.goto(`${base}?build=scatter&clock=05:06:07.08&passes=0&adapter=cga&pace=max`);
+    await waitFor(page, () => / points=\d{5}/.test(window.scatterRun.picture ?? ''), 'save: the program runs');
+    await setHidden(page, true); // the screen stands still meanwhile
+    await page.waitForTimeout(100);
+    const shown = await snapshot(page);
+    for (const [button, factor] of [['#save', 1], ['#save-large', 2]]) {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
+        const name = download.suggestedFilename();
+        const png = decodePng(readFileSync(await download.path()));
+        let differing = 0;
+        for (let y = 0; y < png.height; ++y)
+            for (let x = 0; x < png.width; ++x) {
+                const p = 4 * (y * png.width + x);
+                const q = 4 * (Math.floor(y / factor) * shown.width + Math.floor(x / factor));
+                if (png.rgba[p] !== shown.data[q] || png.rgba[p + 1] !== shown.data[q + 1] ||
+                    png.rgba[p + 2] !== shown.data[q + 2]) ++differing;
+            }
+        check(new RegExp(`^scatter-\\d{8}-\\d{6}${factor > 1 ? `-x${factor}` : ''}\\.png$`).test(name) &&
+              png.width === shown.width * factor && png.height === shown.height * factor && differing === 0,
+              `${button}: ${name}, ${png.width}x${png.height}, the screen's pixels (${differing} differ)`);
+    }
+    await setHidden(page, false);
+}
+
+// --- the phone ---
+
+async function checkPhone(page, base) {
+    await page.goto(base);
+    await shot(page, 'phone-before-start');
+    const small = await page.evaluate(() => Array.from(document.querySelectorAll('button, input, select'))
+        .filter((e) => { const r = e.getBoundingClientRect(); return r.width < 44 || r.height < 44; })
+        .map((e) => e.id));
+    check(small.length === 0, `every control is at least 44 px each way${small.length ? `, not ${small}` : ''}`);
+    await page.locator('#passes').fill('40');
+    await page.locator('#clock').fill('12:34:56.78');
+    await page.locator('#start').tap();
+    await waitFor(page, () => / points=[1-9]\d\d/.test(window.scatterRun.picture ?? ''), 'phone: the program runs');
+    const text = await message(page);
+    check(/tap/.test(text) && !/Esc/.test(text), `the help line names taps, not keys: "${text}"`);
+    await shot(page, 'phone-drawing');
+    const number = () => page.evaluate(() => Number(/^picture (\d+)/.exec(window.scatterRun.picture)[1]));
+    await page.locator('#frame').tap();
+    await waitFor(page, () => /^picture 2 /.test(window.scatterRun.picture), 'a tap on the picture ends it', 3000);
+    await page.locator('#next').tap();
+    await waitFor(page, () => /^picture 3 /.test(window.scatterRun.picture), 'Next picture ends it', 3000);
+    // Full screen: only the picture; the controls come with a tap.
+    await page.locator('#fullscreen').tap();
+    await waitFor(page, () => document.fullscreenElement?.id === 'stage', 'Full screen shows the stage alone', 3000);
+    await page.waitForTimeout(500);
+    await shot(page, 'phone-full-screen-controls');
+    await waitFor(page, () => document.getElementById('controls').classList.contains('faded'),
+                  'the controls fade after a few seconds', 6000);
+    const n = await number();
+    await page.locator('#frame').tap();
+    await page.waitForTimeout(300);
+    check(await page.evaluate(() => !document.getElementById('controls').classList.contains('faded')) &&
+          await number() === n, 'a tap brings the controls back without ending the picture');
+    await page.locator('#fullscreen').tap();
+    await waitFor(page, () => document.fullscreenElement === null, 'Leave full screen leaves it', 3000);
+    // The controls as the keys: Quit as q, Start again, Ctrl-Break as Ctrl+Pause.
+    await page.locator('#quit').tap();
+    if (await waitFor(page, ended, 'Quit ends the program'))
+        check(await page.evaluate(() => window.scatterRun.code) === 0 &&
+              (await message(page)).includes('ended, exit code 0'), 'Quit: exit code 0 shown');
+    await page.locator('#again').tap();
+    await waitFor(page, () => window.scatterRun.state === 'running' && window.scatterRun.picture, 'Start again runs');
+    await page.locator('#break').tap();
+    if (await waitFor(page, ended, 'Ctrl-Break ends the program'))
+        check(await page.evaluate(() => window.scatterRun.code) === 255 &&
+              /\^C\s+ended, exit code 255/.test(await message(page)), 'Ctrl-Break: ^C and exit code 255 shown');
+}
+
+// --- the screen in device pixels ---
+
+// At `ratio` device pixels a CSS pixel and each window size: the shown
+// screen, from a screenshot (device pixels), is the canvas scaled by whole
+// factors (every column and row equally wide) or, where 1x does not fit,
+// a reduction in which every lit pixel of the screen shows lit.
+async function checkScaling(page, base, ratio, resize) {
+    await page.goto(`${base}?build=scatter&clock=03:04:05.06&passes=0&pace=max`);
+    await waitFor(page, () => / points=\d{6}/.test(window.scatterRun.picture ?? ''), `ratio ${ratio}: the program runs`, 20000);
+    await setHidden(page, true);
+    for (const [width, height] of [[1000, 700], [1280, 800], [641, 520], [390, 844], [1700, 1300], [500, 400]]) {
+        await resize(width, height);
+        await page.waitForTimeout(200);
+        const name = `${width}x${height} at ratio ${ratio}`;
+        const { placed, screen, origin } = await page.evaluate(() => {
+            const c = document.getElementById('screen'), r = document.getElementById('view').getBoundingClientRect();
+            const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            return { placed: window.scatterPlaced, origin: [r.left * devicePixelRatio, r.top * devicePixelRatio],
+                     screen: { width: c.width, height: c.height, data: Array.from(data) } };
+        });
+        const shotPng = decodePng(await page.screenshot());
+        const source = (x, y) => { const p = 4 * (y * screen.width + x); return screen.data.slice(p, p + 3).join(','); };
+        // What the screenshot shows with the view's first pixel at device
+        // pixel (ox, oy): device pixels unlike the screen's, lit pixels.
+        const compare = (ox, oy) => {
+            const at = (x, y) => { const p = 4 * ((oy + placed.top + y) * shotPng.width + ox + placed.left + x); return shotPng.rgba.slice(p, p + 3).join(','); };
+            let bad = 0, lit = 0, firstBad = null;
+            for (let y = 0; y < screen.height; ++y)
+                for (let x = 0; x < screen.width; ++x) {
+                    const want = source(x, y);
+                    if (want !== '0,0,0') ++lit;
+                    if (placed.scale) {
+                        const { x: kx, y: ky } = placed.scale;
+                        for (const [dx, dy] of [[0, 0], [kx - 1, 0], [0, ky - 1], [kx - 1, ky - 1]])
+                            if (at(x * kx + dx, y * ky + dy) !== want) ++bad, firstBad ??= `(${x}, ${y})`;
+                    } else if (want !== '0,0,0') {
+                        const i = Math.floor((x * placed.width) / screen.width), j = Math.floor((y * placed.height) / screen.height);
+                        if (at(i, j) === '0,0,0') ++bad, firstBad ??= `(${x}, ${y})`;
+                    }
+                }
+            return { bad, lit, firstBad };
+        };
+        // The view's CSS position in device pixels, rounded either way.
+        let best = null;
+        for (const ox of new Set([Math.floor(origin[0]), Math.ceil(origin[0])]))
+            for (const oy of new Set([Math.floor(origin[1]), Math.ceil(origin[1])])) {
+                const result = compare(ox, oy);
+                if (!best || result.bad < best.bad) best = result;
+            }
+        const { bad, lit, firstBad } = best;
+        if (placed.scale) {
+            const { x: kx, y: ky } = placed.scale;
+            const shape = (kx * screen.width) / (ky * screen.height);
+            check(bad === 0 && lit > 1000 && placed.width === kx * screen.width,
+                  `${name}: ${kx}x${ky} whole device pixels a pixel (${placed.width}x${placed.height}, shape ` +
+                  `${shape.toFixed(2)}), ${lit} lit pixels${bad ? `; ${bad} device pixels differ, first at ${firstBad}` : ''}`);
+            const { room } = placed;
+            check((kx + 1) * screen.width > room[0] || Math.round(((kx + 1) * screen.width * 3) / 4) > room[1],
+                  `${name}: the largest whole factor that fits ${room.join('x')}`);
+        } else {
+            check(bad === 0 && lit > 1000 && placed.width < screen.width,
+                  `${name}: reduced to ${placed.width}x${placed.height}, all ${lit} lit pixels show` +
+                  (bad ? `; ${bad} do not, first at ${firstBad}` : ''));
+        }
+        if (ratio === 1 && width === 1000) await shot(page, 'desktop');
+    }
+    await setHidden(page, false);
+}
+
 // --- the run ---
+
+const shots = process.env.SCATTER_PAGE_SHOTS;
+if (shots) mkdirSync(shots, { recursive: true });
+async function shot(page, name) {
+    if (shots) writeFileSync(join(shots, `${name}.png`), await page.screenshot());
+}
 
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-page-'));
 const { server, url } = await startServer(siteDir);
-const profile = join(scratch, 'profile');
-const context = await launchChromium(profile, { width: 1000, height: 700 });
-try {
+let context = null;
+async function open(viewport, device, name) {
+    context = await launchChromium(join(scratch, name), viewport, device);
     const page = context.pages()[0] ?? await context.newPage();
     page.on('pageerror', (e) => check(false, `no error on the page: ${e.message}`));
+    return page;
+}
+try {
+    let page = await open({ width: 1000, height: 700 }, {}, 'desktop');
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
     const clocks = givenClocks.length ? givenClocks : [randomClock(), randomClock()];
     console.log(`clocks drawn at random: ${clocks.join(' ')} (give them to replay)`);
     const adapters = ['cga', 'mcga', 'ega', 'ega64', 'egamono', 'herc', 'vga', 'pc3270'];
@@ -264,8 +626,33 @@ try {
     await checkKeys(page, url);
     await checkAddress(page, url);
     await checkBadAddress(page, url);
-} finally {
+    await checkQuotedValues(page, url);
+    await checkForgivingAddress(page, url);
+    await checkPictureLines(page, url);
+    await checkHidden(page, url);
+    await checkFocus(page, url);
+    await checkAxe(page, url, 'desktop, running');
+    await page.goto(url);
+    await checkAxe(page, url, 'desktop, before start');
+    await checkReducedMotion(page, url);
+    await checkSave(page, url);
+    await checkScaling(page, url, 1, (width, height) => page.setViewportSize({ width, height }));
     await context.close();
+    page = await open({ width: 390, height: 844 }, { hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 'phone');
+    await checkPhone(page, url);
+    await checkAxe(page, url, 'phone');
+    await context.close();
+    for (const ratio of [1.5, 2]) {
+        page = await open({ width: 1000, height: 700 }, { ratio }, `ratio-${ratio}`);
+        const cdp = await context.newCDPSession(page);
+        const { windowId } = await cdp.send('Browser.getWindowForTarget');
+        await checkScaling(page, url, ratio, (width, height) =>
+            cdp.send('Browser.setWindowBounds', { windowId, bounds: { width, height } }));
+        await context.close();
+    }
+    context = null;
+} finally {
+    await context?.close();
     server.kill();
     rmSync(scratch, { recursive: true, force: true });
 }
