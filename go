@@ -225,6 +225,9 @@ case "${1:-}" in
             root-margins)
                 exec build/fast_forms_verify root-margins "${3:-64}"
                 ;;
+            root-slack)
+                exec build/fast_forms_verify root-slack
+                ;;
             *)
                 # The verifier names its classes when it does not know one.
                 millions=${3:-20}

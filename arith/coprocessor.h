@@ -71,6 +71,14 @@ bool CoprocessorAnswered(std::uint16_t storedControlWord);
 // NewXDeepestSettled binades, for x = 0 and near the ends of the Real6
 // range (where ToReal6 gives zero or fails) the definition runs. (For x = 0
 // the double difference below is not y, but it is not used.)
+//
+// The window is wider than it must be. With cancellation (k >= 1) y and the
+// double root lie within a factor of 2, so the double difference is exact:
+// it and the extended one differ by the two roots' distance alone, at most
+// about 2^(k-1) units, while its spare bits are multiples of 2^k; what must
+// be handed over is the exact midpoint, and from 13 binades down, where the
+// double difference keeps 40 bits or fewer, everything. The wider window
+// costs nothing measurable and leaves room should the analysis be off.
 inline constexpr int NewXDeepestSettled = 10;
 
 // The spare-bit distance from the midpoint within which the fused new x

@@ -81,6 +81,10 @@ constexpr SquareRootLimitTable ComputeSquareRootLimits() {
 
 constinit const SquareRootLimitTable SquareRootFastLimits = ComputeSquareRootLimits();
 
+Held HeldSquareRootByDefinition(Held v) {
+    return HeldOf(Real6SquareRoot(Real6OfHeld(v)));
+}
+
 void SquareRootOfNegative() {
     RunError(InvalidOperationError, SCATTER_CALLER());
 }

@@ -89,13 +89,17 @@ inline unsigned SquareRootCell(std::uint64_t bits) {
            static_cast<unsigned>((bits >> (DoubleMantissaBits - SquareRootCellBits)) & (cells - 1));
 }
 
+// The definition's root of a held value >= 0: the fast root's rare path,
+// out of line and cold, so that the picture loop keeps its registers.
+[[gnu::noinline, gnu::cold]] Held HeldSquareRootByDefinition(Held v);
+
 // The root of a held value >= 0, as SquareRoot gives it.
 [[gnu::always_inline]] inline Held HeldSquareRoot(Held v) {
     const double root = DoubleSqrt(v.value);
     const unsigned cell = SquareRootCell(BitCast<std::uint64_t>(v.value));
     if (HeldSpare(root) - SquareRootLowestSpare < SquareRootFastLimits.count[cell]) [[likely]]
         return Held{HeldTruncate(root)};
-    return HeldOf(Real6SquareRoot(Real6OfHeld(v)));
+    return HeldSquareRootByDefinition(v);
 }
 
 // The same on the word of a positive value or zero (a zero's word is kept

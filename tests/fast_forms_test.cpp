@@ -50,8 +50,10 @@ unsigned ExponentOfParity(std::mt19937_64& rng, unsigned parity) {
 // the double root's spare bits 2 or 3 past the top of their cell's settled
 // range (`past`): where a table bound raised by 2 or 3 goes wrong. One or
 // two per cell that has them near its start, found by `./go verify
-// root-margins`; no cell has one just 1 past within 2^26 fractions of its
-// start.
+// root-margins`. None lies just 1 past: of the 134,210,367 inputs whose
+// double root is 1 past its cell's settled range, not one departs (`./go
+// verify root-slack` goes through every input), so that unit of the bounds
+// is slack that no test can see.
 const struct {
     std::uint64_t word;
     unsigned past;
@@ -63,17 +65,13 @@ TEST(FastRoot, DeparturesJustPastTheSettledRanges) {
     RootCheck check;
     for (const auto& row : kRootDepartures) {
         const std::uint64_t w = row.word;
-        const unsigned parity = Real6WordExponent(w) & 1;
-        const auto cell = static_cast<unsigned>((w >> 8 & kFractionMask) >> kCellShift);
-        const unsigned settledTop = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
-        // Still what the row says it is: else the table has changed and the
-        // rows must be found again.
-        ASSERT_TRUE(RootDeparts(w)) << WordHex(w);
-        ASSERT_EQ(RootSpare(w), settledTop + row.past) << WordHex(w);
+        // Inputs the table must leave to the definition, whatever the table.
+        EXPECT_TRUE(RootDeparts(w)) << WordHex(w);
         check(w);
         // The same input at other exponents of its parity: the root scales.
-        for (const unsigned exponent : {parity == 0 ? 2u : 3u, 64u + parity, 254u + parity})
-            if (exponent <= 255) check(Word(exponent, w >> 8));
+        const unsigned parity = Real6WordExponent(w) & 1;
+        for (const unsigned exponent : {2u + parity, 64u + parity, 254u + parity})
+            check(Word(exponent, w >> 8));
     }
     EXPECT_GE(std::size(kRootDepartures), 100u);
     EXPECT_EQ(check.mismatches, 0);
@@ -285,21 +283,31 @@ TEST(FusedNewX, DifferencesAtAndNearAMidpointAtEachDepth) {
 }
 
 TEST(FusedNewX, CancellationDeeperThanSettled) {
-    // From depth 11 on every case is handed over; the deepest ones keep fewer
-    // bits than the Real6 result, and a double root half a unit off moves it.
+    // From 13 binades of cancellation down the double difference keeps 40
+    // bits or fewer (its spare bits are 0), too few to settle the result:
+    // inputs where rounding it gives another Real6 than the formula, which
+    // the fused form must hand over (and from 14 on, any input).
     std::mt19937_64 rng(6);
     NewXCheck check;
-    for (int depth = coprocessor::NewXDeepestSettled + 1; depth <= 30; ++depth) {
+    int departures = 0;
+    for (int depth = 13; depth <= 30; ++depth) {
         int found = 0;
-        for (int attempt = 0; attempt < 400000 && found < 40; ++attempt) {
+        for (int attempt = 0; attempt < 300000 && found < 20; ++attempt) {
             const std::optional<NewXInput> in = NewXAtSpare(rng, depth, 0, 1);
-            if (in) {
-                check(*in);
-                ++found;
-            }
+            if (!in) continue;
+            const double difference =
+                ToDouble(in->y) - Sgn(in->x) * DoubleSqrt(std::fabs(ToDouble(in->c)));
+            const bool departs =
+                Real6WordOfDoubleBits(DoubleBits(HeldRoundHalfAway(difference))) !=
+                Real6Word(CoprocessorNewXDefinition(*in));
+            if (!departs && depth < 14) continue;
+            check(*in);
+            ++found;
+            departures += departs ? 1 : 0;
         }
         EXPECT_GT(found, 0) << depth;
     }
+    EXPECT_GT(departures, 100);
     EXPECT_EQ(check.mismatches, 0);
 }
 

@@ -15,6 +15,9 @@
 //       searches each cell of the root's table for inputs that the
 //       definition settles away from the truncated double root, just past
 //       the cell's settled range, and prints them as a table for the test.
+//   fast_forms_verify root-slack [--threads N] [--seconds S]
+//       every input whose double root lies exactly one past its cell's
+//       settled range: whether the table's bounds could be one higher.
 //
 // The exit code is 1 when there is a mismatch, 2 on a usage error.
 #include <algorithm>
@@ -581,12 +584,65 @@ int RunRootMargins(std::uint64_t perCell, unsigned threads) {
     return 0;
 }
 
+// Every input whose double root's spare bits lie exactly one past the top
+// of its cell's settled range, chunk by chunk as the root enumeration takes
+// them: whether the definition departs from the truncated double root
+// there, which a table bound raised by one would get wrong. Stops after
+// `limitSeconds` (0: at the end).
+int RunRootSlack(unsigned threads, double limitSeconds) {
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<std::uint64_t> chunks{0}, onePast{0}, departures{0};
+    const auto start = Clock::now();
+    const auto worker = [&] {
+        for (std::uint32_t chunk; (chunk = next++) < kChunks;) {
+            if (stopRequested ||
+                (limitSeconds > 0 &&
+                 std::chrono::duration<double>(Clock::now() - start).count() > limitSeconds))
+                return;
+            const unsigned parity = chunk & 1;
+            const std::uint64_t first = ChunkFirstFraction(chunk);
+            const unsigned cell = static_cast<unsigned>(first >> kCellShift);
+            const unsigned past = software::SquareRootLowestSpare + CellCount(parity, cell);
+            std::uint64_t found = 0, departed = 0;
+            for (std::uint64_t f = first; f < first + (std::uint64_t{1} << kChunkBits); ++f) {
+                const std::uint64_t w = Word(128 + parity, f);
+                if (RootSpare(w) != past) continue;
+                ++found;
+                if (RootDeparts(w)) {
+                    ++departed;
+                    const std::lock_guard<std::mutex> lock(printing);
+                    std::printf("departs one past: %012llX\n", static_cast<unsigned long long>(w));
+                }
+            }
+            onePast += found;
+            departures += departed;
+            ++chunks;
+        }
+    };
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    std::printf("%llu of %u chunks (%llu inputs): %llu one past the settled range, %llu of them "
+                "departing, %.0f s\n",
+                static_cast<unsigned long long>(chunks.load()), kChunks,
+                static_cast<unsigned long long>(chunks.load() << kChunkBits),
+                static_cast<unsigned long long>(onePast.load()),
+                static_cast<unsigned long long>(departures.load()),
+                std::chrono::duration<double>(Clock::now() - start).count());
+    return departures.load() != 0 ? 1 : 0;
+}
+
 void Usage() {
     std::fprintf(stderr,
                  "usage: fast_forms_verify CLASS|all [MILLIONS] [--threads N]\n"
                  "       fast_forms_verify root [--checkpoint FILE] [--threads N] [--seconds S] "
                  "[--chunks N]\n"
                  "       fast_forms_verify root-margins [MILLIONS] [--threads N]\n"
+                 "       fast_forms_verify root-slack [--threads N] [--seconds S]\n"
                  "classes:\n");
     for (const RandomClass& c : kClasses)
         std::fprintf(stderr, "  %-9s %s\n", c.name, c.what);
@@ -626,6 +682,7 @@ int main(int argc, char** argv) {
         if (millionsGiven) Usage();
         return RunRootEnumeration(checkpoint, threads, seconds, chunks);
     }
+    if (which == "root-slack") return RunRootSlack(threads, seconds);
     if (which == "root-margins") return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
     if (which != "all" && std::none_of(std::begin(kClasses), std::end(kClasses),
                                        [&](const RandomClass& c) { return which == c.name; })) {
