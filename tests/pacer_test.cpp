@@ -160,3 +160,34 @@ TEST(Pacer, IdleComesBackEveryFewHundredPointsWithoutTheClock) {
 }
 
 } // namespace
+
+namespace {
+
+// Presents a second at each pace and refresh rate: every frame at max; at a
+// pace at least 20 and at most 30 where the refresh rate allows it, more
+// when a present would bring more than 250 points, never more than a frame.
+TEST(FramesPerPresent, TwentyToThirtyASecondAtAPaceEveryFrameAtMax) {
+    const struct {
+        std::uint32_t pace;
+        int hertz;
+        int frames;
+    } cases[] = {
+        {0, 60, 1},     {0, 144, 1},     {5000, 60, 3},   {5000, 75, 3},    {5000, 144, 7},
+        {5000, 30, 1},  {1, 60, 3},      {1, 240, 12},    {10000, 120, 3},  {12000, 60, 1},
+        {20000, 60, 1}, {20000, 240, 3}, {6000, 60, 2},   {4000000000u, 60, 1},
+    };
+    for (const auto& c : cases) {
+        const Nanoseconds period = Second / c.hertz;
+        const int frames = FramesPerPresent(c.pace, period);
+        EXPECT_EQ(frames, c.frames) << c.pace << " points/s at " << c.hertz << " Hz";
+        const double presents = static_cast<double>(c.hertz) / frames;
+        if (c.pace != 0 && c.hertz >= 20) {
+            EXPECT_GE(presents, 20) << c.pace << " points/s at " << c.hertz << " Hz";
+            EXPECT_GE(presents * 250, std::min<double>(c.pace, 250.0 * c.hertz)) << c.pace;
+            EXPECT_LE(presents, std::max(30.0, c.pace / 250.0 * 2)) << c.pace;
+        }
+    }
+    EXPECT_EQ(FramesPerPresent(5000, 0), 1); // no refresh period known
+}
+
+} // namespace

@@ -26,6 +26,16 @@ PaceClock& SystemPaceClock() {
     return clock;
 }
 
+int FramesPerPresent(std::uint32_t pointsPerSecond, Nanoseconds period) {
+    if (pointsPerSecond == 0 || period <= 0) return 1;
+    const std::uint64_t presents =
+        std::max<std::uint64_t>(MinPresentsPerSecond, pointsPerSecond / PointsPerPresent);
+    // Whole frames in the time of one present, rounded down: at least as
+    // many presents a second as wanted.
+    const auto frames = static_cast<std::uint64_t>(Second) / (presents * static_cast<std::uint64_t>(period));
+    return static_cast<int>(std::clamp<std::uint64_t>(frames, 1, 1000));
+}
+
 void Pacer::Begin() {
     frameEnd_ = clock_->Now();
     StartFrame(frameEnd_);

@@ -27,6 +27,17 @@ protected:
 // The host's monotonic clock.
 PaceClock& SystemPaceClock();
 
+// How many refresh periods of `period` apart the changes are presented at a
+// pace (0: max). At max, every refresh. At a pace, 20 to 30 presents a
+// second, as soon as the eye sees points appear, since each present (and
+// each wakeup) has a cost of its own, and a compositor's, which composes the
+// whole extent of a present's scattered points again; more often when a
+// present would otherwise bring more than PointsPerPresent points, up to
+// every refresh.
+inline constexpr int MinPresentsPerSecond = 20;
+inline constexpr std::uint32_t PointsPerPresent = 250;
+int FramesPerPresent(std::uint32_t pointsPerSecond, Nanoseconds period);
+
 class Pacer {
 public:
     // Points between two clock reads when the budget does not come first.

@@ -45,7 +45,8 @@ bool QuitMeansDisplayLost();
 // Saves TheScreen as a PNG file in the current directory.
 void SaveScreenPicture();
 
-// Starts pacing the frames of a window refreshed every `period`.
+// Starts pacing the frames of a window refreshed every `period`: frames of
+// as many refresh periods as the pace needs, after a first one of one.
 void StartPacing(Nanoseconds period);
 
 // Hooks SIGINT (Ctrl-Break), SIGTERM and SIGHUP (the end of the program),

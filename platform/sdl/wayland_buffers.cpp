@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr std::size_t MissedLimit = 256; // more missed rectangles than this: draw whole
+// More missed rectangles than this: draw whole. A frame's changes come as
+// up to some thousand small rectangles (single changed pixels, scaled).
+constexpr std::size_t MissedLimit = 4096;
 
 struct Buffer {
     wl_buffer* buffer = nullptr;

@@ -1,7 +1,8 @@
 // The window and what it shows: the connection to a real display (X11 or
 // Wayland), the window of the mode's size or the full screen (or a screen
-// saver's window), and presenting TheScreen in it, scaled, once a frame and
-// only where it changed. On X11 the pixels go through SDL's window surface
+// saver's window), and presenting TheScreen in it, scaled, only where it
+// changed: the changed pixels themselves while they are few, tiles of them
+// once they are many. On X11 the pixels go through SDL's window surface
 // (X11 shared memory); on Wayland through shared-memory buffers of our own.
 #include <SDL.h>
 
@@ -37,7 +38,8 @@ struct Display {
     Uint32 colours[16] = {};        // TheScreen.palette in the window's pixel format
     std::uint32_t palette[16] = {}; // the palette `colours` was made from
     SDL_Surface* shadow = nullptr;  // only when the window's pixels are not 32-bit
-    ChangedTiles changed;
+    ChangedRegion changed;
+    ChangedTiles lit; // where anything was drawn since the screen was last cleared
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
     std::vector<SDL_Rect> missed; // Wayland: what the buffer drawn into lacks
@@ -63,15 +65,35 @@ SDL_Surface* DrawingSurface(SDL_Surface* windowSurface) {
 }
 
 // Fills picture columns [left, right) and rows [top, bottom) of `surface` from TheScreen.
+// A screen row that is all background is a fill (a cleared screen's rows
+// mostly are); a window row that shows the same screen row as the one above
+// is otherwise a copy of it.
 void DrawPicturePart(SDL_Surface* surface, int left, int right, int top, int bottom) {
     const ScaleMap& map = TheDisplay.map;
+    if (left >= right) return;
+    const int first = map.columnOf[static_cast<std::size_t>(left)];
+    const int last = map.columnOf[static_cast<std::size_t>(right - 1)];
+    const Uint32* above = nullptr;
+    int aboveRow = -1;
+    bool aboveBlank = false;
     for (int y = top; y < bottom; ++y) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                               std::ptrdiff_t{map.top + y} * surface->pitch) +
                     map.left;
-        const std::uint8_t* in = TheScreen.pixels[map.rowOf[static_cast<std::size_t>(y)]];
-        for (int x = left; x < right; ++x)
-            out[x] = TheDisplay.colours[in[map.columnOf[static_cast<std::size_t>(x)]] & 15];
+        const int row = map.rowOf[static_cast<std::size_t>(y)];
+        if (row != aboveRow) {
+            const std::uint8_t* in = TheScreen.pixels[row];
+            aboveBlank = std::all_of(in + first, in + last + 1,
+                                     [](std::uint8_t c) { return (c & 15) == 0; });
+            if (!aboveBlank)
+                for (int x = left; x < right; ++x)
+                    out[x] = TheDisplay.colours[in[map.columnOf[static_cast<std::size_t>(x)]] & 15];
+        } else if (!aboveBlank) {
+            std::memcpy(out + left, above + left, static_cast<std::size_t>(right - left) * 4);
+        }
+        if (aboveBlank) std::fill(out + left, out + right, TheDisplay.colours[0]);
+        above = out;
+        aboveRow = row;
     }
 }
 
@@ -85,7 +107,7 @@ SDL_Rect PictureRect(int x0, int x1, int y0, int y1) {
     return SDL_Rect{left, top, right - left, bottom - top};
 }
 
-// Gathers the changed tiles, row by row and run by run, as picture rectangles.
+// Gathers what changed as picture rectangles.
 void CollectChangedRects() {
     TheDisplay.rects.clear();
     TheDisplay.changed.Take(TheDisplay.width, TheDisplay.height,
@@ -223,14 +245,12 @@ bool Draw() {
         for (SDL_Rect rect : TheDisplay.rects)
             SDL_BlitSurface(surface, &rect, windowSurface, &rect);
     if (WaylandBuffersActive()) {
-        // The compositor is told of all that differs from the buffer shown
-        // before; the other buffer, of what changed on the screen.
-        std::vector<SDL_Rect> damage(1, everything);
-        if (!stale && !TheDisplay.redrawAll) {
-            damage = TheDisplay.rects;
-            damage.insert(damage.end(), TheDisplay.missed.begin(), TheDisplay.missed.end());
-        }
-        WaylandBuffersShow(damage, TheDisplay.rects, TheDisplay.redrawAll);
+        // The compositor is told of what differs from the buffer shown
+        // before: what changed on the screen since then, since what this
+        // buffer missed is in that one too. The other buffer, of the same.
+        const std::vector<SDL_Rect> whole(1, everything);
+        WaylandBuffersShow(stale || TheDisplay.redrawAll ? whole : TheDisplay.rects,
+                           TheDisplay.rects, TheDisplay.redrawAll);
     } else if (!TheDisplay.rects.empty() &&
                SDL_UpdateWindowSurfaceRects(TheDisplay.window, TheDisplay.rects.data(),
                                             static_cast<int>(TheDisplay.rects.size())) != 0) {
@@ -243,8 +263,8 @@ bool Draw() {
 
 } // namespace
 
-// Shows what changed since the last call: the changed tiles, or everything
-// after a clear, a resize, an exposure or a palette change.
+// Shows what changed since the last call, or everything after a clear, a
+// resize, an exposure or a palette change.
 void Present() {
     Draw();
 }
@@ -424,10 +444,14 @@ bool BackendOpenGraphics() {
 
 void BackendPixelChanged(int x, int y) {
     TheDisplay.changed.Mark(x, y);
+    TheDisplay.lit.Mark(x, y);
 }
 
+// A cleared screen changed only where something had been drawn on it: a
+// picture covers part of the screen, and the rest stays as it is shown.
 void BackendScreenCleared() {
-    TheDisplay.redrawAll = true;
+    TheDisplay.changed.MarkTiles(TheDisplay.lit);
+    TheDisplay.lit.Clear();
 }
 
 bool QuitMeansDisplayLost() {

@@ -5,10 +5,11 @@
 // end of the process. With --wayland: CPU use and peak memory at both paces
 // on a headless Wayland desktop of each size instead. The display server's
 // CPU use is printed beside the program's; with --repeat N each span is
-// measured N times and printed as min/median/max; --cpu leaves out the
-// start and quit times.
-//   display_measure [--size WxH]... [--repeat N] [--cpu] PROGRAM [SECONDS] [RUNS]
-//   display_measure --wayland [--size WxH]... [--repeat N] PROGRAM [SECONDS]
+// measured N times and printed as min/median/max; --pace (a number, `max`
+// or `default`, as often as wanted) replaces the two paces; --cpu leaves out
+// the start and quit times.
+//   display_measure [--size WxH]... [--pace P]... [--repeat N] [--cpu] PROGRAM [SECONDS] [RUNS]
+//   display_measure --wayland [--size WxH]... [--pace P]... [--repeat N] PROGRAM [SECONDS]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,6 @@ double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// User plus system CPU seconds of a process so far.
 // The CPU time (user and system) of process `pid` so far; none once it has
 // ended and its /proc entry is gone or cut short.
 std::optional<double> CpuSeconds(pid_t pid) {
@@ -118,15 +118,14 @@ struct CpuUse {
 
 // Samples both processes' CPU time over `seconds` once the drawing has gone
 // on for a second.
-CpuUse SampleCpu(pid_t program, pid_t server, double seconds) {
+CpuUse SampleCpu(pid_t program, pid_t server, const char* serverName, double seconds) {
     std::this_thread::sleep_for(Seconds(1));
-    const double own = CpuSecondsOf(program, "the program"), other = CpuSecondsOf(server, "the display server");
+    const double own = CpuSecondsOf(program, "the program"), other = CpuSecondsOf(server, serverName);
     const auto start = Clock::now();
     std::this_thread::sleep_for(Seconds(seconds));
     const double span = std::chrono::duration<double>(Clock::now() - start).count();
     return {100 * (CpuSecondsOf(program, "the program") - own) / span,
-            100 * (CpuSecondsOf(server, "the display server") - other) / span,
-            PeakMemory(program)};
+            100 * (CpuSecondsOf(server, serverName) - other) / span, PeakMemory(program)};
 }
 
 CpuUse MeasureCpu(const std::string& path, const char* pace, Size size, double seconds) {
@@ -137,7 +136,7 @@ CpuUse MeasureCpu(const std::string& path, const char* pace, Size size, double s
     env["DISPLAY"] = display.Name();
     Program program(path, {}, env, folder.Path());
     WaitForWindow(display, program.Pid(), Seconds(30));
-    const CpuUse use = SampleCpu(program.Pid(), ServerPid(), seconds);
+    const CpuUse use = SampleCpu(program.Pid(), ServerPid(), "Xvfb", seconds);
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
     return use;
@@ -157,7 +156,7 @@ CpuUse MeasureCpuOnWayland(const std::string& path, const char* pace, Size size,
         std::fprintf(stderr, "no window: %s\n", program.Errors().c_str());
         std::exit(1);
     }
-    const CpuUse use = SampleCpu(program.Pid(), desktop.ServerPid(), seconds);
+    const CpuUse use = SampleCpu(program.Pid(), desktop.ServerPid(), "sway", seconds);
     kill(program.Pid(), SIGTERM);
     program.Wait(Seconds(10));
     return use;
@@ -176,11 +175,12 @@ std::string Spread(std::vector<double> values) {
     return text;
 }
 
-// Each size at both paces, `repeat` times, one line each.
+// Each size at each pace (null: the default), `repeat` times, one line each.
 template <typename Measure>
-void ReportCpu(const char* server, const std::vector<Size>& sizes, int repeat, Measure measure) {
+void ReportCpu(const char* server, const std::vector<Size>& sizes,
+               const std::vector<const char*>& paces, int repeat, Measure measure) {
     for (const Size& size : sizes)
-        for (const char* pace : {static_cast<const char*>(nullptr), "max"}) {
+        for (const char* pace : paces) {
             std::vector<double> own, other;
             std::string peak;
             for (int i = 0; i < repeat; ++i) {
@@ -235,7 +235,8 @@ void MeasureStartAndQuit(const std::string& path, double& toPicture, double& fro
 
 int Usage(const char* name) {
     std::fprintf(stderr,
-                 "usage: %s [--wayland] [--size WxH]... [--repeat N] [--cpu] PROGRAM [SECONDS] "
+                 "usage: %s [--wayland] [--size WxH]... [--pace P]... [--repeat N] [--cpu] PROGRAM "
+                 "[SECONDS] "
                  "[RUNS]\n",
                  name);
     return 2;
@@ -245,6 +246,7 @@ int Usage(const char* name) {
 
 int main(int argc, char** argv) {
     bool wayland = false, cpuOnly = false;
+    std::vector<const char*> paces;
     int repeat = 1;
     std::vector<Size> sizes;
     int arg = 1;
@@ -261,6 +263,9 @@ int main(int argc, char** argv) {
                 size.width < 1 || size.height < 1)
                 return Usage(argv[0]);
             sizes.push_back(size);
+        } else if (option == "--pace" && arg + 1 < argc) {
+            const char* pace = argv[++arg];
+            paces.push_back(std::string(pace) == "default" ? nullptr : pace);
         } else if (option == "--repeat" && arg + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++arg]));
         } else {
@@ -269,13 +274,14 @@ int main(int argc, char** argv) {
     }
     if (arg >= argc) return Usage(argv[0]);
     if (sizes.empty()) sizes.push_back(Size{});
+    if (paces.empty()) paces = {nullptr, "max"};
     const std::string path =
         std::filesystem::absolute(argv[arg]).string(); // it runs in a folder of its own
     const double seconds = arg + 1 < argc ? std::stod(argv[arg + 1]) : 30;
     const int runs = arg + 2 < argc ? std::stoi(argv[arg + 2]) : 10;
     if (wayland) {
 #if defined(SCATTER_MEASURE_WAYLAND)
-        ReportCpu("sway", sizes, repeat, [&](const char* pace, Size size) {
+        ReportCpu("sway", sizes, paces, repeat, [&](const char* pace, Size size) {
             return MeasureCpuOnWayland(path, pace, size, seconds);
         });
         return 0;
@@ -284,7 +290,7 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    ReportCpu("Xvfb", sizes, repeat, [&](const char* pace, Size size) {
+    ReportCpu("Xvfb", sizes, paces, repeat, [&](const char* pace, Size size) {
         return MeasureCpu(path, pace, size, seconds);
     });
     if (cpuOnly) return 0;
