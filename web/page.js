@@ -391,10 +391,11 @@
                 if (placed?.screenWidth !== canvas.width || placed?.screenHeight !== canvas.height) place();
                 else draw(x, y, w, h);
             },
-            // Every present's line is kept; the page shows it twice a second
-            // and whenever a picture begins, always with a present (the
-            // browser then makes one frame for both: each frame costs more
-            // than the drawing).
+            // Every present's line is kept; the page shows it once a second
+            // and whenever a picture begins, always with a present. A change
+            // of the line costs the browser a frame of the whole page (some
+            // milliseconds of its processes' time, more than a present of
+            // the canvas): once a second is enough to read the count by.
             onPicture: (line) => {
                 const number = line.slice(0, line.indexOf(' A='));
                 const shownNumber = record.picture?.slice(0, record.picture.indexOf(' A='));
@@ -404,7 +405,7 @@
                 // Each picture's first line (of the first few hundred): what
                 // a test compares with the renderers' pictures.
                 if (number !== shownNumber && record.firstLines.length < 500) record.firstLines.push(line);
-                if (number !== shownNumber || performance.now() - record.lineShown >= 500) showPicture(record);
+                if (number !== shownNumber || performance.now() - record.lineShown >= 1000) showPicture(record);
             },
             onAbort: (what) => {
                 if (run !== runs) return;

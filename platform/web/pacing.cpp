@@ -3,10 +3,11 @@
 // each frame it suspends itself (Asyncify unwinds the stack and rewinds it
 // when the page wakes it), and the page paints and takes its events
 // meanwhile. Each frame then presents what changed, tells the page the
-// picture's line and takes the keys. At a pace, a frame is a tenth of a
-// second (or the time of one point, at paces below 10 points a second): it
-// draws its budget of points and sleeps until its end, or until a key
-// comes; the screen changes no more often than that needs. At max, a frame
+// picture's line and takes the keys. At a pace, a frame is the time of
+// about a colour pass's points, from a twentieth to a fifth of a second (or
+// the time of one point, at paces below 5 points a second): it draws its
+// budget of points and sleeps until its end, or until a key comes; the
+// screen changes no more often than that needs. At max, a frame
 // is an animation frame: the program draws for most of it and yields for
 // the rest. While the page is hidden the page keeps the program asleep and
 // its clock stopped, so that it goes on where it was when shown again.
@@ -36,18 +37,23 @@ Pacer Pace(Clock);
 // yields (the browser needs the rest to paint and to take events).
 constexpr Nanoseconds AnimationFrame = Second / 60;
 constexpr Nanoseconds MaxDrawingPeriod = AnimationFrame * 3 / 4;
-// At a pace, the longest a frame lasts when points come faster than that.
-// Each present costs the browser a frame of its own (some milliseconds of
-// its processes' time, however few pixels change); ten a second show a
-// picture that grows point by point smoothly enough at a sixth of the
-// browser's work at sixty.
-constexpr Nanoseconds PacedFrame = Second / 10;
+// At a pace, the points a present brings: about a colour pass, so that a
+// picture grows pass by pass. Each present costs the browser a frame of its
+// own (3 to 4 ms of its processes' time in all, however few pixels change),
+// so at the default pace of 5000 points a second the page presents five
+// times a second; faster paces present more often, up to twenty times.
+constexpr Nanoseconds PointsPerPresent = 1000;
+constexpr Nanoseconds ShortestPacedFrame = Second / 20;
+constexpr Nanoseconds LongestPacedFrame = Second / 5;
 
-// The frame length at a pace of `pace` points a second: a tenth of a
-// second, or one point's time when that is longer (at most a second, so
-// that the picture line follows).
+// The frame length at a pace of `pace` points a second: the time of
+// PointsPerPresent points within those bounds, or one point's time when
+// that is longer (at most a second, so that the picture line follows).
 Nanoseconds PacedPeriod(std::uint32_t pace) {
-    return std::clamp(Second / std::max<Nanoseconds>(pace, 1), PacedFrame, Second);
+    const Nanoseconds point = Second / std::max<Nanoseconds>(pace, 1);
+    const Nanoseconds present =
+        std::clamp(point * PointsPerPresent, ShortestPacedFrame, LongestPacedFrame);
+    return std::clamp(point, present, Second);
 }
 
 // The slow path of BackendTick: at the end of a frame, presents, gives the

@@ -1,8 +1,9 @@
-// What the page's test and the measuring tool share: the browser to drive
-// and the page's static server.
+// What the page's tests and the measuring tool share: the browser to drive,
+// the page's static server, and the native renderer's pictures to compare
+// the page's canvas with.
 import { chromium } from 'playwright-core';
-import { spawn } from 'node:child_process';
-import { accessSync, constants } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import { delimiter, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -57,4 +58,59 @@ export function startServer(siteDir, port = '0') {
         });
         server.on('exit', (code) => reject(new Error(`the server ended with ${code}: ${out}`)));
     });
+}
+
+// Picture `k` of the native renderer NATIVE_DIR/BUILD-render: its line, its
+// pixels in order, the screen size and the palette (from the PNG it writes,
+// as `prefix`1.png, whose palette is the program's).
+export function nativePicture(nativeDir, prefix, build, clock, adapter, passes, k) {
+    return new Promise((resolve, reject) => {
+        execFile(join(nativeDir, `${build}-render`),
+                 ['--clock', clock, '--adapter', adapter, '--passes', String(passes),
+                  '--pictures', String(k), '--pixels', '--png', prefix],
+                 { maxBuffer: 1 << 30 }, (error, out) => {
+            if (error) return reject(error);
+            const lines = out.trim().split('\n');
+            const [, maxX, maxY] = /^screen (\d+) (\d+)/.exec(lines[0]).map(Number);
+            const pictures = [];
+            let pixels = [];
+            for (const line of lines.slice(1)) {
+                if (line.startsWith('picture ')) {
+                    pictures.push({ line, pixels });
+                    pixels = [];
+                } else {
+                    pixels.push(line.split(' ').map(Number));
+                }
+            }
+            const png = readFileSync(`${prefix}1.png`);
+            const at = png.indexOf('PLTE');
+            const palette = [];
+            for (let i = 0; i < png.readUInt32BE(at - 4); i += 3)
+                palette.push([png[at + 4 + i], png[at + 5 + i], png[at + 6 + i]]);
+            resolve({ width: maxX + 1, height: maxY + 1, palette, ...pictures[k - 1] });
+        });
+    });
+}
+
+// How many pixels of `shown` ({ width, height, data: RGBA }) are not the
+// native picture after its first `n` points (black, then the points in
+// order, a later point covering an earlier one; points off the screen are
+// not drawn), and where the first of them is; every pixel when the sizes
+// differ.
+export function differingPixels(native, n, shown) {
+    const { width, height } = native;
+    if (shown.width !== width || shown.height !== height) return { count: width * height, first: null };
+    const index = new Uint8Array(width * height);
+    for (const [x, y, colour] of native.pixels.slice(0, n))
+        if (x >= 0 && y >= 0 && x < width && y < height) index[y * width + x] = colour;
+    let count = 0, first = null;
+    const d = shown.data;
+    for (let p = 0; p < index.length; ++p) {
+        const [r, g, b] = native.palette[index[p]];
+        if (d[4 * p] !== r || d[4 * p + 1] !== g || d[4 * p + 2] !== b || d[4 * p + 3] !== 255) {
+            if (first === null) first = `(${p % width}, ${Math.floor(p / width)})`;
+            ++count;
+        }
+    }
+    return { count, first };
 }

@@ -9,12 +9,12 @@
 // - a new build (a changed file, its new worker) replaces the copy, and a
 //   worker whose files do not match their digests (a rebuild half done)
 //   leaves the copy as it was.
-import { execFile, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, startServer } from './harness.mjs';
+import { differingPixels, launchChromium, nativePicture, startServer } from './harness.mjs';
 
 const [siteDir, nativeDir] = process.argv.slice(2);
 if (!siteDir || !nativeDir) {
@@ -42,36 +42,6 @@ function filesUnder(folder) {
         .filter((e) => e.isFile()).map((e) => relative(folder, join(e.parentPath ?? e.path, e.name)));
 }
 
-// Picture `k` of the native renderer: its line, its pixels in order, the
-// screen size and the palette (that of the PNG it writes).
-function nativePicture(build, clock, adapter, passes, k) {
-    const prefix = join(scratch, `${build}-${adapter}-`);
-    return new Promise((resolve, reject) => {
-        execFile(join(nativeDir, `${build}-render`),
-                 ['--clock', clock, '--adapter', adapter, '--passes', String(passes),
-                  '--pictures', String(k), '--pixels', '--png', prefix],
-                 { maxBuffer: 1 << 30 }, (error, out) => {
-            if (error) return reject(error);
-            const lines = out.trim().split('\n');
-            const [, maxX, maxY] = /^screen (\d+) (\d+)/.exec(lines[0]).map(Number);
-            let pixels = [];
-            const pictures = [];
-            for (const line of lines.slice(1))
-                if (line.startsWith('picture ')) {
-                    pictures.push({ line, pixels });
-                    pixels = [];
-                } else {
-                    pixels.push(line.split(' ').map(Number));
-                }
-            const png = readFileSync(`${prefix}1.png`);
-            const at = png.indexOf('PLTE');
-            const palette = [];
-            for (let i = 0; i < png.readUInt32BE(at - 4); i += 3) palette.push([...png.subarray(at + 4 + i, at + 7 + i)]);
-            resolve({ width: maxX + 1, height: maxY + 1, palette, ...pictures[k - 1] });
-        });
-    });
-}
-
 // Opens the page with these settings (reloading when it is there already)
 // and checks that once it draws, its canvas is the first N points of
 // picture K of the native renderer, K and N as its picture line says.
@@ -93,15 +63,9 @@ async function checkDraws(page, what, build, clock, adapter, passes) {
     const m = /^picture (\d+) (.*) points=(\d+)$/.exec(shown.line);
     if (!check(m, `${what}: the picture line reads "${shown.line}"`)) return false;
     const k = Number(m[1]), n = Number(m[3]);
-    const native = await nativePicture(build, clock, adapter, passes, k);
-    const index = new Uint8Array(native.width * native.height);
-    for (const [x, y, colour] of native.pixels.slice(0, n))
-        if (x >= 0 && y >= 0 && x < native.width && y < native.height) index[y * native.width + x] = colour;
-    let differing = shown.width === native.width && shown.height === native.height ? 0 : index.length;
-    for (let p = 0; p < index.length && !differing; ++p) {
-        const [r, g, b] = native.palette[index[p]];
-        if (shown.data[4 * p] !== r || shown.data[4 * p + 1] !== g || shown.data[4 * p + 2] !== b) ++differing;
-    }
+    const native = await nativePicture(nativeDir, join(scratch, `${build}-${adapter}-`),
+                                       build, clock, adapter, passes, k);
+    const differing = differingPixels(native, n, shown).count;
     return check(native.line.startsWith(`picture ${k} ${m[2]} `) && n > 0 && differing === 0,
                  `${what}: ${build} ${adapter} draws the renderer's picture ${k} after ${n} points` +
                  (differing ? ', but the pixels differ' : ''));

@@ -25,7 +25,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, startServer } from './harness.mjs';
+import { differingPixels, launchChromium, nativePicture, startServer } from './harness.mjs';
 import { randomClock } from './clocks.mjs';
 import { decodePng } from './png.mjs';
 
@@ -45,32 +45,9 @@ function renderer(build, args) {
     });
 }
 
-// Picture `k` of the native renderer: its line, its pixels in order, the
-// screen size and the palette (from the PNG it writes, whose palette is the
-// mode's).
-async function nativePicture(build, clock, adapter, passes, k) {
-    const prefix = join(scratch, `${build}-${adapter}-`);
-    const out = await renderer(build, ['--clock', clock, '--adapter', adapter, '--passes',
-                                       String(passes), '--pictures', String(k), '--pixels',
-                                       '--png', prefix]);
-    const lines = out.trim().split('\n');
-    const [, maxX, maxY] = /^screen (\d+) (\d+)/.exec(lines[0]).map(Number);
-    const pictures = [];
-    let pixels = [];
-    for (const line of lines.slice(1)) {
-        if (line.startsWith('picture ')) {
-            pictures.push({ line, pixels });
-            pixels = [];
-        } else {
-            pixels.push(line.split(' ').map(Number));
-        }
-    }
-    const png = readFileSync(`${prefix}1.png`);
-    const at = png.indexOf('PLTE');
-    const palette = [];
-    for (let i = 0; i < png.readUInt32BE(at - 4); i += 3)
-        palette.push([png[at + 4 + i], png[at + 5 + i], png[at + 6 + i]]);
-    return { width: maxX + 1, height: maxY + 1, palette, ...pictures[k - 1] };
+// Picture `k` of the native renderer, its PNG in the scratch folder.
+function nativePictureOf(build, clock, adapter, passes, k) {
+    return nativePicture(nativeDir, join(scratch, `${build}-${adapter}-`), build, clock, adapter, passes, k);
 }
 
 // The page's canvas and the line of its last frame at one moment: the
@@ -122,29 +99,15 @@ async function checkAgainstNative(page, name, build, clock, adapter, passes) {
     const m = /^picture (\d+) (.*) colour=(\d+) points=(\d+)$/.exec(shown.line);
     if (!check(m, `${name}: the picture line "${shown.line}" reads as the renderers'`)) return;
     const k = Number(m[1]), n = Number(m[4]);
-    const native = await nativePicture(build, clock, adapter, passes, k);
+    const native = await nativePictureOf(build, clock, adapter, passes, k);
     check(native.line.startsWith(`picture ${k} ${m[2]} colour=${m[3]} points=`),
           `${name}: picture ${k} has the renderer's parameters (${native.line})`);
     check(shown.width === native.width && shown.height === native.height,
           `${name}: the canvas is ${shown.width}x${shown.height}, the mode ${native.width}x${native.height}`);
-    // The expected screen: black, then the first n points in order (a later
-    // point covers an earlier one); points off the screen are not drawn.
-    const index = new Int16Array(native.width * native.height);
-    for (const [x, y, colour] of native.pixels.slice(0, n))
-        if (x >= 0 && y >= 0 && x < native.width && y < native.height)
-            index[y * native.width + x] = colour;
-    let differing = 0, first = null;
-    for (let p = 0; p < index.length; ++p) {
-        const [r, g, b] = native.palette[index[p]];
-        const d = shown.data;
-        if (d[4 * p] !== r || d[4 * p + 1] !== g || d[4 * p + 2] !== b || d[4 * p + 3] !== 255) {
-            if (first === null) first = `(${p % native.width}, ${Math.floor(p / native.width)})`;
-            ++differing;
-        }
-    }
-    check(differing === 0 && n > 0 && n <= native.pixels.length,
+    const differing = differingPixels(native, n, shown);
+    check(differing.count === 0 && n > 0 && n <= native.pixels.length,
           `${name}: the canvas is the renderer's picture ${k} after ${n} of ${native.pixels.length} points` +
-          (differing ? `, but ${differing} pixels differ, the first at ${first}` : ''));
+          (differing.count ? `, but ${differing.count} pixels differ, the first at ${differing.first}` : ''));
 }
 
 async function checkQuit(page, base) {
@@ -381,9 +344,11 @@ async function checkHidden(page, base) {
     await setHidden(page, false);
     await waitFor(page, (b) => window.scatterRun.picture !== b, 'shown again, it goes on', 3000, during);
     const points = (line) => Number(/points=(\d+)$/.exec(line)[1]);
+    // The first present after it brings one present's points (a thousand
+    // at the default pace), not the 8000 of the time it was hidden.
     const after = await page.evaluate(() => window.scatterRun.picture);
-    check(after.startsWith(during.replace(/points=\d+$/, '')) && points(after) < points(during) + 1000,
-          `it goes on where it stopped: "${after.slice(-12)}"`);
+    check(after.startsWith(during.replace(/points=\d+$/, '')) && points(after) <= points(during) + 1000,
+          `it goes on where it stopped: "${after.slice(-12)}" after "${during.slice(-12)}"`);
     await page.waitForTimeout(500);
     await checkAgainstNative(page, 'after the pause', build, clock, adapter, passes);
 }
