@@ -231,14 +231,14 @@ TEST(FastRoot, HeldRootOfZeroAndNegativeValues) {
 
 // --------------------------------------------------------- fused new x
 
-// The fused new x against the viewer's formula: the same Real6 or the same
-// fault.
-struct NewXCheck {
+// A build's new x against its definition: the same Real6 or the same fault.
+template <Real6 (*Fast)(const NewXInput&), Real6 (*Definition)(const NewXInput&)>
+struct NewXAgainstDefinition {
     int mismatches = 0, compared = 0;
     void operator()(const NewXInput& in) {
         Real6 fast{}, definition{};
-        const int fastFault = FaultOf([&] { fast = CoprocessorNewXFast(in); });
-        const int definitionFault = FaultOf([&] { definition = CoprocessorNewXDefinition(in); });
+        const int fastFault = FaultOf([&] { fast = Fast(in); });
+        const int definitionFault = FaultOf([&] { definition = Definition(in); });
         ++compared;
         if ((fastFault != definitionFault || (fastFault == 0 && fast != definition)) &&
             ++mismatches <= 10)
@@ -247,6 +247,9 @@ struct NewXCheck {
                           << "), definition " << Hex(definition) << " (" << definitionFault << ")";
     }
 };
+
+// The fused new x against the viewer's formula.
+using NewXCheck = NewXAgainstDefinition<CoprocessorNewXFast, CoprocessorNewXDefinition>;
 
 TEST(FusedNewX, DifferencesAtAndNearAMidpointAtEachDepth) {
     // The double difference exactly at a midpoint between Real6 values, and
@@ -344,22 +347,8 @@ TEST(FusedNewX, RandomValuesOfTheOrbitsSizesAndOfAnySize) {
 
 // ------------------------------------------------------ software new x
 
-// The software build's new x against its definition: the same Real6 or the
-// same fault.
-struct SoftwareNewXCheck {
-    int mismatches = 0, compared = 0;
-    void operator()(const NewXInput& in) {
-        Real6 fast{}, definition{};
-        const int fastFault = FaultOf([&] { fast = SoftwareNewXFast(in); });
-        const int definitionFault = FaultOf([&] { definition = SoftwareNewXDefinition(in); });
-        ++compared;
-        if ((fastFault != definitionFault || (fastFault == 0 && fast != definition)) &&
-            ++mismatches <= 10)
-            ADD_FAILURE() << "x " << Hex(in.x) << " y " << Hex(in.y) << " b " << Hex(in.b) << " c "
-                          << Hex(in.c) << ": fast " << Hex(fast) << " (" << fastFault
-                          << "), definition " << Hex(definition) << " (" << definitionFault << ")";
-    }
-};
+// The software build's new x against its definition.
+using SoftwareNewXCheck = NewXAgainstDefinition<SoftwareNewXFast, SoftwareNewXDefinition>;
 
 TEST(SoftwareNewX, RootFieldFromTheRadicandAtEachDistanceFromY) {
     // The sum y + root takes the root's exponent field from the radicand's:

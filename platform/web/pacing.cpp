@@ -12,6 +12,7 @@
 // the rest. While the page is hidden the page keeps the program asleep and
 // its clock stopped, so that it goes on where it was when shown again.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/backend.h"
 #include "platform/display/pacer.h"
@@ -37,22 +38,24 @@ Pacer Pace(Clock);
 // yields (the browser needs the rest to paint and to take events).
 constexpr Nanoseconds AnimationFrame = Second / 60;
 constexpr Nanoseconds MaxDrawingPeriod = AnimationFrame * 3 / 4;
-// At a pace, the points a present brings: about a colour pass, so that a
-// picture grows pass by pass. Each present costs the browser a frame of its
-// own (3 to 4 ms of its processes' time in all, however few pixels change),
-// so at the default pace of 5000 points a second the page presents five
-// times a second; faster paces present more often, up to twenty times.
-constexpr Nanoseconds PointsPerPresent = 1000;
+// At a pace, the points a present on the page brings: about a colour pass,
+// so that a picture grows pass by pass (the desktop's presents, cheaper,
+// bring far fewer: PointsPerPresent). Each present costs the browser a
+// frame of its own (3 to 4 ms of its processes' time in all, however few
+// pixels change), so at the default pace of 5000 points a second the page
+// presents five times a second; faster paces present more often, up to
+// twenty times.
+constexpr std::int64_t PagePointsPerPresent = 1000;
 constexpr Nanoseconds ShortestPacedFrame = Second / 20;
 constexpr Nanoseconds LongestPacedFrame = Second / 5;
 
 // The frame length at a pace of `pace` points a second: the time of
-// PointsPerPresent points within those bounds, or one point's time when
+// PagePointsPerPresent points within those bounds, or one point's time when
 // that is longer (at most a second, so that the picture line follows).
 Nanoseconds PacedPeriod(std::uint32_t pace) {
     const Nanoseconds point = Second / std::max<Nanoseconds>(pace, 1);
     const Nanoseconds present =
-        std::clamp(point * PointsPerPresent, ShortestPacedFrame, LongestPacedFrame);
+        std::clamp(point * PagePointsPerPresent, ShortestPacedFrame, LongestPacedFrame);
     return std::clamp(point, present, Second);
 }
 
