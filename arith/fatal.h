@@ -9,9 +9,9 @@ inline constexpr std::uint8_t DivisionByZeroError = 200;
 inline constexpr std::uint8_t OverflowError = 205;
 inline constexpr std::uint8_t InvalidOperationError = 207;
 
-// Ends the program with fatal error `number` (one of the above). `location` is a code address in the
-// executable that names the failing place (the return address of the failing
-// operation), which the platform reports relative to the program's start.
+// Ends the program with fatal error `number` (one of the above). `location` is a code address in
+// the executable that names the failing place (the return address of the failing operation), which
+// the platform reports relative to the program's start.
 [[noreturn]] void RunError(std::uint8_t number, const void* location);
 
 // The return address of the function that uses it: the place in the caller

@@ -64,10 +64,18 @@ inline std::int16_t Sgn(Real6 v);
 Real6 Real6SquareRoot(Real6 v);
 
 // Expressions of Real6 operands are Real6 software operations in both builds.
-inline Real6 operator+(Real6 a, Real6 b) { return Real6Add(a, b); }
-inline Real6 operator-(Real6 a, Real6 b) { return Real6Sub(a, b); }
-inline Real6 operator*(Real6 a, Real6 b) { return Real6Mul(a, b); }
-inline Real6 operator/(Real6 a, Real6 b) { return Real6Div(a, b); }
+inline Real6 operator+(Real6 a, Real6 b) {
+    return Real6Add(a, b);
+}
+inline Real6 operator-(Real6 a, Real6 b) {
+    return Real6Sub(a, b);
+}
+inline Real6 operator*(Real6 a, Real6 b) {
+    return Real6Mul(a, b);
+}
+inline Real6 operator/(Real6 a, Real6 b) {
+    return Real6Div(a, b);
+}
 
 // The operations are inline for speed: an orbit step is a chain of them.
 // They work on the value's six bytes held in a word (arith/real6_word.h).

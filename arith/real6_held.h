@@ -65,8 +65,8 @@ inline double Real6WordToDouble(std::uint64_t w) {
 inline std::uint64_t Real6WordOfDoubleBits(std::uint64_t bits) {
     const std::uint64_t field = DoubleField(bits);
     if (field == 0) return 0;
-    return ((bits >> 16) & Real6SignBit) |
-           (((bits >> Real6SpareCount) & Real6FractionMask) << 8) | (field - Real6DoubleBias);
+    return ((bits >> 16) & Real6SignBit) | (((bits >> Real6SpareCount) & Real6FractionMask) << 8) |
+           (field - Real6DoubleBias);
 }
 
 // ------------------------------------------------------ the bit operations
@@ -226,8 +226,8 @@ inline double HeldTruncate(double v) {
 // v rounded to 40 significant bits, halves away from zero: half a unit added
 // to the magnitude (a carry moves into the exponent), the spare bits cleared.
 inline double HeldRoundHalfAway(double v) {
-    return DoubleOf(BitsAnd(BitsAdd(BitsOf(v), BitsConstant(Real6HalfUnit)),
-                            BitsConstant(~Real6SpareBits)));
+    return DoubleOf(
+        BitsAnd(BitsAdd(BitsOf(v), BitsConstant(Real6HalfUnit)), BitsConstant(~Real6SpareBits)));
 }
 
 // v truncated to 40 significant bits, its sign cleared: |HeldTruncate(v)|.
@@ -267,7 +267,8 @@ inline void HeldTruncateToLarger(double& a, double& b) {
 // Whether the exponent fields of a and b lie at most HeldFarApart apart, so
 // that neither operand of their sum is dropped whole.
 inline bool HeldNear(double a, double b) {
-    return DoubleField(BitCast<std::uint64_t>(a)) - DoubleField(BitCast<std::uint64_t>(b)) + HeldFarApart <=
+    return DoubleField(BitCast<std::uint64_t>(a)) - DoubleField(BitCast<std::uint64_t>(b)) +
+               HeldFarApart <=
            2 * HeldFarApart;
 }
 
@@ -279,7 +280,8 @@ inline void HeldTruncateToLargerNear(double& a, double& b) {
     const Bits aBits = BitsOf(a), bBits = BitsOf(b);
     const Bits aField = HeldFieldBits(a), bField = HeldFieldBits(b);
     const auto keep = [](Bits below) {
-        return BitsShiftLeft(BitsConstant(~Real6SpareBits), BitsShiftRight(below, DoubleMantissaBits));
+        return BitsShiftLeft(BitsConstant(~Real6SpareBits),
+                             BitsShiftRight(below, DoubleMantissaBits));
     };
     a = DoubleOf(BitsAnd(aBits, keep(BitsSubtractSaturated(bField, aField))));
     b = DoubleOf(BitsAnd(bBits, keep(BitsSubtractSaturated(aField, bField))));
@@ -303,7 +305,8 @@ inline unsigned HeldSpare(double v) {
 // The field is read by shifting the sign out at the top and the mantissa out
 // at the bottom, which needs no 64-bit constant.
 inline bool HeldInSafeRange(double v) {
-    const unsigned field = static_cast<unsigned>((BitCast<std::uint64_t>(v) << 1) >> (DoubleMantissaBits + 1));
+    const unsigned field =
+        static_cast<unsigned>((BitCast<std::uint64_t>(v) << 1) >> (DoubleMantissaBits + 1));
     constexpr unsigned lowest = Real6DoubleBias + 2, beyond = Real6DoubleBias + 255;
     return field - lowest < beyond - lowest;
 }
@@ -354,16 +357,14 @@ template <bool Magnitude, void (*Truncate)(double&, double&)>
         return Held{Magnitude ? HeldTruncateMagnitude(sum) : HeldTruncate(sum)};
     return HeldAddByWords<Magnitude>(a, b);
 }
-template <bool Magnitude = false>
-[[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
+template <bool Magnitude = false> [[gnu::always_inline]] inline Held HeldAdd(Held a, Held b) {
     return HeldAddTruncatedBy<Magnitude, HeldTruncateToLarger>(a, b);
 }
 
 // HeldAdd where its operands are HeldNear, the word operation elsewhere: for
 // a sum on the step's chain, whose masks are then found sooner, and whose
 // operands are rarely far apart.
-template <bool Magnitude = false>
-[[gnu::always_inline]] inline Held HeldAddNear(Held a, Held b) {
+template <bool Magnitude = false> [[gnu::always_inline]] inline Held HeldAddNear(Held a, Held b) {
     if (HeldNear(a.value, b.value)) [[likely]]
         return HeldAddTruncatedBy<Magnitude, HeldTruncateToLargerNear>(a, b);
     return HeldAddByWords<Magnitude>(a, b);

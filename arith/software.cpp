@@ -51,7 +51,7 @@ constexpr SquareRootLimitTable ComputeSquareRootLimits() {
             const double start = 0.5 + c * cellWidth, end = start + cellWidth;
             const double rootStart = ConstantSqrt(scale * start);
             const double rootEnd = ConstantSqrt(scale * end);
-            double excess = firstError(start) * up; // e(n) at the start
+            double excess = firstError(start) * up;        // e(n) at the start
             double below = firstError(end) * down - 3 * u; // e(n) at the end, less
             // The first step, from y0 below the root, is (2^p - m) / 2.
             bool stops = (scale - end) / 2 * down - 2 * u < stopBelow;
@@ -71,7 +71,8 @@ constexpr SquareRootLimitTable ComputeSquareRootLimits() {
             table.count[(p << SquareRootCellBits) | c] =
                 highest < SquareRootLowestSpare
                     ? std::uint16_t{0}
-                    : static_cast<std::uint16_t>(static_cast<unsigned>(highest) - SquareRootLowestSpare + 1);
+                    : static_cast<std::uint16_t>(static_cast<unsigned>(highest) -
+                                                 SquareRootLowestSpare + 1);
         }
     }
     return table;

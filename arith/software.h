@@ -135,7 +135,8 @@ inline Real SquareRoot(Real v) {
 // floor(e/2) + 1023 = floor((field(v) + 1023) / 2). Elsewhere the operations
 // run as written.
 inline Bits HeldRootFieldBits(double v) {
-    const Bits field = BitsAdd(HeldFieldBits(v), BitsConstant(std::uint64_t{1023} << DoubleMantissaBits));
+    const Bits field =
+        BitsAdd(HeldFieldBits(v), BitsConstant(std::uint64_t{1023} << DoubleMantissaBits));
     return BitsAnd(BitsShiftRight(field, 1), BitsConstant(DoubleExponentBits));
 }
 
@@ -150,7 +151,8 @@ template <class Definition>
         // truncation of the root is the one of HeldTruncateToLarger's masks,
         // which clear its spare bits too.
         double ty = y.value, tr = root;
-        HeldTruncateToLargerWithFields(ty, HeldFieldBits(y.value), tr, HeldRootFieldBits(magnitude.value));
+        HeldTruncateToLargerWithFields(ty, HeldFieldBits(y.value), tr,
+                                       HeldRootFieldBits(magnitude.value));
         const double sum = ty + HeldRootOppositeSign(x.value, tr);
         if (HeldInSafeRange(sum)) [[likely]]
             return Held{HeldTruncate(sum)};

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 class WideHalves {
-public:
+  public:
     constexpr WideHalves() = default;
     // Every 64-bit value converts, as it does to the built-in type.
     constexpr WideHalves(std::uint64_t low) : low_(low) {}
@@ -83,7 +83,7 @@ public:
         return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & mask)};
     }
 
-private:
+  private:
     std::uint64_t high_ = 0;
     std::uint64_t low_ = 0;
 };

@@ -82,10 +82,14 @@ TEST(ChangedRegion, FewPixelsAreTheirOwnRectanglesJoinedWhereTheyTouch) {
         {"a pixel marked again and again", {{4, 4}, {4, 4}, {4, 4}}, {{4, 5, 4, 5}}},
         {"a column", {{9, 1}, {9, 2}, {9, 3}}, {{9, 10, 1, 4}}},
         {"a square", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{0, 2, 0, 2}}},
-        {"rows of different spans stay apart", {{0, 0}, {1, 0}, {0, 1}}, {{0, 2, 0, 1}, {0, 1, 1, 2}}},
+        {"rows of different spans stay apart",
+         {{0, 0}, {1, 0}, {0, 1}},
+         {{0, 2, 0, 1}, {0, 1, 1, 2}}},
         {"a gap of a row parts a column", {{3, 0}, {3, 2}}, {{3, 4, 0, 1}, {3, 4, 2, 3}}},
         {"diagonal neighbours stay apart", {{3, 3}, {4, 4}}, {{3, 4, 3, 4}, {4, 5, 4, 5}}},
-        {"the mode's last pixels", {{639, 479}, {719, 347}}, {{719, 720, 347, 348}, {639, 640, 479, 480}}},
+        {"the mode's last pixels",
+         {{639, 479}, {719, 347}},
+         {{719, 720, 347, 348}, {639, 640, 479, 480}}},
     };
     for (const auto& c : cases) {
         ChangedRegion region;
@@ -112,7 +116,8 @@ TEST(ChangedRegion, RectanglesCoverWhatChangedOnceAndNoMore) {
             std::vector<bool> tile(Width / Tile * (Height / Tile), false);
             std::vector<std::array<int, 2>> few;
             for (int i = 0; i < 7; ++i)
-                few.push_back({static_cast<int>(random() % Width), static_cast<int>(random() % Height)});
+                few.push_back(
+                    {static_cast<int>(random() % Width), static_cast<int>(random() % Height)});
             for (int i = 0; i < count; ++i) {
                 const int x = cycle ? few[static_cast<std::size_t>(i % 7)][0]
                                     : static_cast<int>(random() % Width);
@@ -166,8 +171,7 @@ TEST(ChangedRegion, MarkedTilesTakeThePixelsWithThem) {
     region.MarkTiles(lit);
     region.Mark(20, 3);
     EXPECT_FALSE(region.Fine());
-    EXPECT_EQ(TakeAll(region, 640, 480),
-              (std::vector<Part>{{0, 32, 0, 16}, {96, 112, 96, 112}}));
+    EXPECT_EQ(TakeAll(region, 640, 480), (std::vector<Part>{{0, 32, 0, 16}, {96, 112, 96, 112}}));
     region.Mark(5, 5);
     EXPECT_EQ(TakeAll(region, 640, 480), (std::vector<Part>{{5, 6, 5, 6}}));
 }

@@ -65,10 +65,12 @@ TEST(CoprocessorConversions, ToReal6RoundsHalvesAwayFromZero) {
     for (const auto& c : cases)
         EXPECT_EQ(Hex(ToReal6(c.x)), Hex(c.expected)) << c.what;
 
-    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x407E, 0x8000000000000000u)); }), OverflowError) << "2^127";
+    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x407E, 0x8000000000000000u)); }), OverflowError)
+        << "2^127";
     EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0xC07D, 0xFFFFFFFFFF800000u)); }), OverflowError)
         << "rounds up to -2^127";
-    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x7FFF, 0x8000000000000000u)); }), OverflowError) << "infinity";
+    EXPECT_EQ(FaultOf([] { (void)ToReal6(X(0x7FFF, 0x8000000000000000u)); }), OverflowError)
+        << "infinity";
 }
 
 TEST(CoprocessorConversions, OneThirdStored) {

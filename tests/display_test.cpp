@@ -52,7 +52,8 @@ std::string QuotedCaseField(std::string_view field) {
             i += 3;
         } else if (field[i] == '*' && !out.empty()) {
             std::size_t end = i + 1;
-            while (end < field.size() && std::isdigit(static_cast<unsigned char>(field[end]))) ++end;
+            while (end < field.size() && std::isdigit(static_cast<unsigned char>(field[end])))
+                ++end;
             const std::size_t copies = std::stoul(std::string(field.substr(i + 1, end - i - 1)));
             out.append(copies - 1, out.back());
             i = end;

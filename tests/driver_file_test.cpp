@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A parameter's name in the test's name.
-template <class Row>
-std::string NameOf(const testing::TestParamInfo<Row>& row) {
+template <class Row> std::string NameOf(const testing::TestParamInfo<Row>& row) {
     return row.param.name;
 }
 
@@ -194,8 +193,7 @@ std::string WithCrLf(std::string text) {
 constexpr const char* NoVgaLine = "does not serve vga: no line \"mode 9 2 639 479 15\"";
 
 const BadDriver BadDrivers[] = {
-    {"AnotherFamilysDriver", [] { return Generated("CGA.BGI"); },
-     "wrong family: CGA, not EGAVGA"},
+    {"AnotherFamilysDriver", [] { return Generated("CGA.BGI"); }, "wrong family: CGA, not EGAVGA"},
     {"AnotherFamilysDriverHerc", [] { return Generated("HERC.BGI"); },
      "wrong family: HERC, not EGAVGA"},
     {"DoesNotServeTheMode", [] { return EgavgaWith("mode 9 2 639 479 15\n", ""); }, NoVgaLine},
@@ -255,8 +253,7 @@ TEST_P(BadDriverTest, FileOfAnotherFamilyOrModeFails) {
     EXPECT_EQ(Reason(), GetParam().reason) << content;
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, BadDriverTest, testing::ValuesIn(BadDrivers),
-                         NameOf<BadDriver>);
+INSTANTIATE_TEST_SUITE_P(Contents, BadDriverTest, testing::ValuesIn(BadDrivers), NameOf<BadDriver>);
 
 // What follows the end line is never read: a blank line, CR LF, padding.
 TEST_F(DriverFileTest, AnythingAfterTheEndLineIsIgnored) {

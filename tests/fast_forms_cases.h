@@ -50,7 +50,8 @@ inline Real6 CoprocessorNewXDefinition(const NewXInput& in) {
 
 // The fast forms the picture loop runs.
 inline Real6 SoftwareNewXFast(const NewXInput& in) {
-    return Real6OfHeld(software_formulas::NewX(HeldOf(in.x), HeldOf(in.y), HeldOf(in.b), HeldOf(in.c)));
+    return Real6OfHeld(
+        software_formulas::NewX(HeldOf(in.x), HeldOf(in.y), HeldOf(in.b), HeldOf(in.c)));
 }
 inline Real6 CoprocessorNewXFast(const NewXInput& in) {
     return Real6OfHeld(
@@ -135,8 +136,8 @@ inline std::optional<NewXInput> NewXAtSpare(std::mt19937_64& rng, int depth, uns
         const Real6 x = Real6FromInt32(negative ? -1 : 1);
         const Real6 c = RandomReal6(rng, RandomExponent(rng, 90, 170));
         const double root = DoubleSqrt(std::fabs(ToDouble(c)));
-        const double move = std::ldexp(1 + static_cast<double>(rng() >> 11) * 0x1p-53,
-                                       std::ilogb(root) - depth);
+        const double move =
+            std::ldexp(1 + static_cast<double>(rng() >> 11) * 0x1p-53, std::ilogb(root) - depth);
         const double y = (negative ? -root : root) + ((rng() & 1) ? move : -move);
         const NewXInput in{x, Real6FromWord(Real6WordOfDoubleBits(DoubleBits(y))), Real6Zero, c};
         const DifferenceShape shape = ShapeOf(in);
@@ -154,7 +155,8 @@ inline std::optional<NewXInput> NewXAtSpare(std::mt19937_64& rng, int depth, uns
 inline std::optional<NewXInput> NewXAtRootDistance(std::mt19937_64& rng, unsigned exponent,
                                                    std::uint64_t fraction, int apart, int x) {
     const Real6 c = Real6FromWord(Word(exponent, fraction, (rng() & 1) != 0));
-    const int e = static_cast<int>(Real6WordExponent(RootDefinition(Word(exponent, fraction)))) + apart;
+    const int e =
+        static_cast<int>(Real6WordExponent(RootDefinition(Word(exponent, fraction)))) + apart;
     if (e < 1 || e > 255) return std::nullopt;
     const std::uint64_t yFraction = (rng() & 1) ? kFractionMask : rng() & kFractionMask;
     const Real6 y = Real6FromWord(Word(static_cast<unsigned>(e), yFraction, (rng() & 1) != 0));

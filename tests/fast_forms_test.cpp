@@ -89,7 +89,8 @@ TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
         for (unsigned cell = 0; cell < kCells; ++cell) {
             const unsigned top = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
             std::vector<unsigned> targets = {0, 1, 2};
-            if (CellCount(parity, cell) > 0) targets.insert(targets.end(), {top, top + 1, top + 2, top + 3});
+            if (CellCount(parity, cell) > 0)
+                targets.insert(targets.end(), {top, top + 1, top + 2, top + 3});
             for (const unsigned target : targets) {
                 if (target > Real6SpareBits) continue;
                 ++wanted;
@@ -111,7 +112,8 @@ TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
 
 TEST(FastRoot, CellEdgesAllOnesAndTheRangeEnds) {
     RootCheck check;
-    for (const unsigned exponent : {1u, 2u, 3u, 4u, 127u, 128u, 129u, 130u, 252u, 253u, 254u, 255u}) {
+    for (const unsigned exponent :
+         {1u, 2u, 3u, 4u, 127u, 128u, 129u, 130u, 252u, 253u, 254u, 255u}) {
         for (unsigned cell = 0; cell <= kCells; ++cell) {
             const std::uint64_t start = std::uint64_t{cell} << kCellShift;
             for (int d = -3; d <= 3; ++d)
@@ -195,7 +197,8 @@ TEST(FastRoot, WhereTheNumberOfStepsChanges) {
         int previousSteps = HeronSteps(Word(exponent, 0));
         for (int i = 1; i <= kSamples; ++i) {
             const std::uint64_t fraction =
-                i == kSamples ? kFractionMask : (std::uint64_t{1} << 39) / kSamples * static_cast<unsigned>(i);
+                i == kSamples ? kFractionMask
+                              : (std::uint64_t{1} << 39) / kSamples * static_cast<unsigned>(i);
             const int steps = HeronSteps(Word(exponent, fraction));
             if (steps != previousSteps) {
                 std::uint64_t lo = previous, hi = fraction;
@@ -264,9 +267,9 @@ TEST(FusedNewX, DifferencesAtAndNearAMidpointAtEachDepth) {
         const unsigned step = depth > 0 ? 1u << depth : 1u;
         const unsigned window = coprocessor::NewXMidpointWindow(depth);
         const unsigned half = Real6HalfUnit;
-        const unsigned spares[] = {half,          half - step,       half + step,
-                                   half - window, half + window,     half - window - step,
-                                   half + window + step};
+        const unsigned spares[] = {
+            half,          half - step,          half + step,         half - window,
+            half + window, half - window - step, half + window + step};
         for (const unsigned spare : spares) {
             if (spare >= 2 * half || spare % step != 0) continue;
             for (int n = 0; n < 6; ++n) {
@@ -300,9 +303,8 @@ TEST(FusedNewX, CancellationDeeperThanSettled) {
             if (!in) continue;
             const double difference =
                 ToDouble(in->y) - Sgn(in->x) * DoubleSqrt(std::fabs(ToDouble(in->c)));
-            const bool departs =
-                Real6WordOfDoubleBits(DoubleBits(HeldRoundHalfAway(difference))) !=
-                Real6Word(CoprocessorNewXDefinition(*in));
+            const bool departs = Real6WordOfDoubleBits(DoubleBits(HeldRoundHalfAway(difference))) !=
+                                 Real6Word(CoprocessorNewXDefinition(*in));
             if (!departs && depth < 14) continue;
             check(*in);
             ++found;
@@ -338,7 +340,8 @@ TEST(FusedNewX, RandomValuesOfTheOrbitsSizesAndOfAnySize) {
     for (int i = 0; i < 400000 && check.mismatches == 0; ++i) {
         const bool orbit = (i & 1) != 0;
         const auto value = [&] {
-            return RandomReal6(rng, orbit ? RandomExponent(rng, 109, 141) : RandomExponent(rng, 1, 255));
+            return RandomReal6(rng,
+                               orbit ? RandomExponent(rng, 109, 141) : RandomExponent(rng, 1, 255));
         };
         check({(i % 16) == 0 ? Real6Zero : value(), value(), value(), value()});
     }
@@ -361,12 +364,13 @@ TEST(SoftwareNewX, RootFieldFromTheRadicandAtEachDistanceFromY) {
     std::mt19937_64 rng(19);
     SoftwareNewXCheck check;
     for (const unsigned exponent : {2u, 3u, 60u, 61u, 140u, 141u, 254u, 255u})
-        for (const std::uint64_t fraction : {std::uint64_t{0}, kFractionMask, rng() & kFractionMask,
-                                             rng() & kFractionMask})
+        for (const std::uint64_t fraction :
+             {std::uint64_t{0}, kFractionMask, rng() & kFractionMask, rng() & kFractionMask})
             for (int apart = -HeldFarApart - 3; apart <= HeldFarApart + 3; ++apart)
                 for (int n = 0; n < 2; ++n)
                     for (const int x : {1, -1, 0})
-                        if (const auto in = NewXAtRootDistance(rng, exponent, fraction, apart, x)) check(*in);
+                        if (const auto in = NewXAtRootDistance(rng, exponent, fraction, apart, x))
+                            check(*in);
     EXPECT_GT(check.compared, 4000);
     EXPECT_EQ(check.mismatches, 0);
 }
@@ -382,8 +386,8 @@ struct HeldCheck {
     void operator()(std::uint64_t a, std::uint64_t b) {
         Held fast{};
         std::uint64_t exact = 0;
-        const int fastFault = FaultOf(
-            [&] { fast = held(Held{Real6WordToDouble(a)}, Held{Real6WordToDouble(b)}); });
+        const int fastFault =
+            FaultOf([&] { fast = held(Held{Real6WordToDouble(a)}, Held{Real6WordToDouble(b)}); });
         const int exactFault = FaultOf([&] { exact = word(a, b); });
         const std::uint64_t got = fastFault == 0 ? HeldWord(fast) : 0;
         if ((fastFault != exactFault || got != (exactFault == 0 ? exact : 0)) && ++mismatches <= 10)
@@ -431,7 +435,8 @@ TEST(HeldSums, AtEachDistanceThatChangesTheirForm) {
     std::mt19937_64 rng(9);
     HeldCheck add = AddCheck(), sub = SubCheck(), magnitude = SubMagnitudeCheck();
     HeldCheck nearAdd = NearAddCheck(), nearMagnitude = NearSubMagnitudeCheck();
-    for (const unsigned apart : {0u, 1u, 2u, 12u, 13u, 14u, 38u, 39u, 40u, 41u, 51u, 52u, 53u, 60u}) {
+    for (const unsigned apart :
+         {0u, 1u, 2u, 12u, 13u, 14u, 38u, 39u, 40u, 41u, 51u, 52u, 53u, 60u}) {
         for (int i = 0; i < 200; ++i) {
             const auto [a, b] = SumOperandsApart(rng, apart, (i & 1) != 0);
             add(a, b);
@@ -454,7 +459,8 @@ TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
     HeldCheck nearAdd = NearAddCheck(), nearMagnitude = NearSubMagnitudeCheck();
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = Word(RandomExponent(rng, 1, 255), rng(), (rng() & 1) != 0);
-        const std::uint64_t near = Canonical(a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8));
+        const std::uint64_t near =
+            Canonical(a + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8));
         sub(a, near);
         magnitude(a, near);
         add(a, near ^ Real6SignBit);
@@ -488,8 +494,8 @@ TEST(HeldProducts, WithAllSpareBitsZero) {
     HeldCheck check = MulCheck();
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t a = Word(RandomExponent(rng, 64, 192), rng() & ~((1ull << 25) - 1));
-        const std::uint64_t b = Word(RandomExponent(rng, 64, 192), rng() & ~((1ull << 25) - 1),
-                                     (rng() & 1) != 0);
+        const std::uint64_t b =
+            Word(RandomExponent(rng, 64, 192), rng() & ~((1ull << 25) - 1), (rng() & 1) != 0);
         check(a, b);
     }
     int roundedUp = 0;
@@ -560,7 +566,8 @@ TEST(HeldValues, DifferencesOfUntruncatedProducts) {
         std::uint64_t product = 0;
         if (FaultOf([&] { product = Real6MulWords(b, x); }) != 0) continue;
         const auto e = static_cast<int>(product & 0xFF) + static_cast<int>(rng() % 91) - 45;
-        c = (i & 6) == 0   ? Canonical(product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8))
+        c = (i & 6) == 0
+                ? Canonical(product + (static_cast<std::uint64_t>(rng() % 9) << 8) - (4u << 8))
             : (i & 6) == 2 ? RandomOperand(rng, orbit, 1)
                            : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(rng),
                                   (rng() & 1) != 0);
@@ -588,12 +595,15 @@ TEST(HeldValues, NearestIntegersOfBothBuilds) {
     // Halves and their neighbours, zero, and both sides of 2^30 and 2^31.
     for (std::int32_t n = -40; n <= 40; ++n)
         for (int d = -2; d <= 2; ++d) {
-            const Real6 half = Real6Add(Real6FromInt32(n), R6(0x80, 0, 0, 0, 0, static_cast<std::uint8_t>(n < 0 ? 0x80 : 0)));
+            const Real6 half =
+                Real6Add(Real6FromInt32(n),
+                         R6(0x80, 0, 0, 0, 0, static_cast<std::uint8_t>(n < 0 ? 0x80 : 0)));
             check(Real6FromWord(Real6Word(half) + (static_cast<std::uint64_t>(d) << 8)));
         }
     check(Real6Zero);
     for (const unsigned exponent : {158u, 159u, 160u, 161u})
-        for (const std::uint64_t fraction : {std::uint64_t{0}, kFractionMask, std::uint64_t{1} << 8})
+        for (const std::uint64_t fraction :
+             {std::uint64_t{0}, kFractionMask, std::uint64_t{1} << 8})
             for (const bool negative : {false, true})
                 check(Real6FromWord(Word(exponent, fraction, negative)));
     for (int i = 0; i < 300000; ++i)
@@ -627,10 +637,10 @@ TEST(HeldOrbits, StepsOfBothBuildsFromTheOrigin) {
                 x = nextX;
                 y = nextY;
                 hx = nextHx;
-                ASSERT_EQ(WordHex(HeldWord(hx)), Hex(x))
-                    << (coprocessor ? "scatter87" : "scatter") << " orbit " << orbit << " step " << step;
-                ASSERT_EQ(WordHex(HeldWord(hy)), Hex(y))
-                    << (coprocessor ? "scatter87" : "scatter") << " orbit " << orbit << " step " << step;
+                ASSERT_EQ(WordHex(HeldWord(hx)), Hex(x)) << (coprocessor ? "scatter87" : "scatter")
+                                                         << " orbit " << orbit << " step " << step;
+                ASSERT_EQ(WordHex(HeldWord(hy)), Hex(y)) << (coprocessor ? "scatter87" : "scatter")
+                                                         << " orbit " << orbit << " step " << step;
             }
         }
     }
@@ -642,8 +652,10 @@ TEST(HeldOrbits, ScaledPointsAndPixels) {
         const Real6 v = RandomReal6(rng, RandomExponent(rng, 109, 141));
         const Real6 zoom = R6(0x83, static_cast<std::uint8_t>(rng()), 0, 0, 0, 0x10);
         const Real6 offset = Real6Mul(v, zoom);
-        ASSERT_EQ(WordHex(HeldWord(software_formulas::Scaled(HeldOf(v), HeldOf(zoom)))), Hex(offset));
-        ASSERT_EQ(software_formulas::Pixel(HeldOf(offset)), software::NearestInt32(offset)) << Hex(offset);
+        ASSERT_EQ(WordHex(HeldWord(software_formulas::Scaled(HeldOf(v), HeldOf(zoom)))),
+                  Hex(offset));
+        ASSERT_EQ(software_formulas::Pixel(HeldOf(offset)), software::NearestInt32(offset))
+            << Hex(offset);
         ASSERT_EQ(coprocessor_formulas::Pixel(HeldOf(offset)), coprocessor::NearestInt32(offset))
             << Hex(offset);
     }

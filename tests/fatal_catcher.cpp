@@ -2,4 +2,6 @@
 
 #include "arith/fatal.h"
 
-[[noreturn]] void RunError(std::uint8_t number, const void*) { throw NumericFault{number}; }
+[[noreturn]] void RunError(std::uint8_t number, const void*) {
+    throw NumericFault{number};
+}

@@ -50,8 +50,8 @@ int CheckAfterClosing(const std::vector<int>& closed) {
 
 TEST(StandardStreams, ClosedOnesAreTakenAndStillFailWhenUsed) {
     for (const auto& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 2}, {0, 1, 2}})
-        EXPECT_EQ(CheckAfterClosing(closed), 0) << "closed " << closed.size() << " from "
-                                                << closed.front();
+        EXPECT_EQ(CheckAfterClosing(closed), 0)
+            << "closed " << closed.size() << " from " << closed.front();
 }
 
 TEST(StandardStreams, OpenOnesAreLeftAlone) {

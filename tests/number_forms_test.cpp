@@ -35,8 +35,7 @@ std::optional<RenderOptions> Render(const char* flag, const std::string& text) {
 }
 
 // A renderer option's value as it lands in RenderOptions.
-template <typename Field>
-Reader RenderOption(const char* flag, Field RenderOptions::*field) {
+template <typename Field> Reader RenderOption(const char* flag, Field RenderOptions::*field) {
     return [flag, field](const std::string& text) -> std::optional<std::int64_t> {
         const auto options = Render(flag, text);
         if (!options) return {};

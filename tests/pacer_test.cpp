@@ -11,7 +11,7 @@
 namespace {
 
 class FakeClock final : public PaceClock {
-public:
+  public:
     Nanoseconds now = 1000 * Second; // any start: the pacer only takes differences
     Nanoseconds oversleep = 0;       // how much later than asked each sleep ends
     int reads = 0;
@@ -172,9 +172,9 @@ TEST(FramesPerPresent, TwentyToThirtyASecondAtAPaceEveryFrameAtMax) {
         int hertz;
         int frames;
     } cases[] = {
-        {0, 60, 1},     {0, 144, 1},     {5000, 60, 3},   {5000, 75, 3},    {5000, 144, 7},
-        {5000, 30, 1},  {1, 60, 3},      {1, 240, 12},    {10000, 120, 3},  {12000, 60, 1},
-        {20000, 60, 1}, {20000, 240, 3}, {6000, 60, 2},   {4000000000u, 60, 1},
+        {0, 60, 1},     {0, 144, 1},     {5000, 60, 3}, {5000, 75, 3},        {5000, 144, 7},
+        {5000, 30, 1},  {1, 60, 3},      {1, 240, 12},  {10000, 120, 3},      {12000, 60, 1},
+        {20000, 60, 1}, {20000, 240, 3}, {6000, 60, 2}, {4000000000u, 60, 1},
     };
     for (const auto& c : cases) {
         const Nanoseconds period = Second / c.hertz;

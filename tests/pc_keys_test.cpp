@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl2", Hid::Digit2, '2', Ctrl, 0x00, 0x03},
         KeyCase{"KeypadHome", Hid::Keypad7, NoLayoutCharacter, None, 0x00, 0x47},
         KeyCase{"KeypadSevenWithNumLock", Hid::Keypad7, NoLayoutCharacter, NumLock, '7', 0x47},
-        KeyCase{"ShiftReversesNumLock", Hid::Keypad7, NoLayoutCharacter, ShiftNumLock, 0x00,
-                0x47},
+        KeyCase{"ShiftReversesNumLock", Hid::Keypad7, NoLayoutCharacter, ShiftNumLock, 0x00, 0x47},
         KeyCase{"AltKeypadDigitEntersACode", Hid::Keypad7, NoLayoutCharacter, LeftAlt, -1, 0},
         KeyCase{"CtrlRight", Hid::Right, NoLayoutCharacter, Ctrl, 0x00, 0x74}),
     [](const testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
@@ -160,9 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"EscapeGivesItsOwnCode", {Press(Hid::Escape, None, 0x1B)}, {{0x1B, 0x01}}},
         // A press that gave its own code drops the text that follows it.
         EventCase{"CtrlLetterDropsItsText", {Press(Hid::A, Ctrl, 'a'), Types("a")}, {{0x01, 0x1E}}},
-        EventCase{"KeypadDigitDropsItsText",
-                  {Press(Hid::Keypad7, NumLock), Types("7")},
-                  {{'7', 0x47}}},
+        EventCase{
+            "KeypadDigitDropsItsText", {Press(Hid::Keypad7, NumLock), Types("7")}, {{'7', 0x47}}},
         EventCase{"KeypadOperatorDropsItsText",
                   {Press(Hid::KeypadPlus, NumLock), Types("+")},
                   {{'+', 0x4E}}},
@@ -179,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Left Alt and keypad digits: the code, at the release of Alt, in 8 bits.
         EventCase{"AltKeypadCode",
                   {Press(Hid::LeftAlt, LeftAlt), Press(Hid::Keypad1, LeftAlt),
-                   Release(Hid::Keypad1), Press(Hid::Keypad1, LeftAlt), Press(Hid::Keypad3, LeftAlt),
-                   Release(Hid::LeftAlt)},
+                   Release(Hid::Keypad1), Press(Hid::Keypad1, LeftAlt),
+                   Press(Hid::Keypad3, LeftAlt), Release(Hid::LeftAlt)},
                   {{113, 0}}},
         EventCase{"AltKeypadCodeWraps",
                   {Press(Hid::Keypad2, LeftAlt), Press(Hid::Keypad5, LeftAlt),

@@ -160,13 +160,12 @@ TEST_P(FatalErrorTest, MessageNamesNumberAndPlace) {
     EXPECT_EQ(MemoryOutput(), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, FatalErrorTest,
-                         testing::Values(FatalCase{207, 0x0, "Runtime error 207 at 0000:0000.\n"},
-                                         FatalCase{200, 0x2BCDEF,
-                                                   "Runtime error 200 at 002B:CDEF.\n"},
-                                         FatalCase{5, 0xFFFF, "Runtime error 005 at 0000:FFFF.\n"},
-                                         FatalCase{255, 0x10000,
-                                                   "Runtime error 255 at 0001:0000.\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Places, FatalErrorTest,
+    testing::Values(FatalCase{207, 0x0, "Runtime error 207 at 0000:0000.\n"},
+                    FatalCase{200, 0x2BCDEF, "Runtime error 200 at 002B:CDEF.\n"},
+                    FatalCase{5, 0xFFFF, "Runtime error 005 at 0000:FFFF.\n"},
+                    FatalCase{255, 0x10000, "Runtime error 255 at 0001:0000.\n"}));
 
 class DrawingOutsideGraphicsTest : public PlatformTest,
                                    public testing::WithParamInterface<void (*)()> {};
@@ -178,7 +177,8 @@ TEST_P(DrawingOutsideGraphicsTest, EndsWithCodeOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PutPixelAndClearDevice, DrawingOutsideGraphicsTest,
-                         testing::Values(+[] { PutPixel(1, 1, 9); }, +[] { ClearDevice(); }));
+                         testing::Values(
+                             +[] { PutPixel(1, 1, 9); }, +[] { ClearDevice(); }));
 
 TEST(SettingsTest, TimeOfDayIsTwoDigitFields) {
     const auto clock = ParseTimeOfDay("13:45:30.25");

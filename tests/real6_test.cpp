@@ -131,7 +131,8 @@ TEST(Real6Operations, LimitsOfMultiplyAndDivide) {
     const Real6 half = R6(0x80, 0, 0, 0, 0, 0);
     const Real6 two = Real6FromInt32(2);
     // E(a) + E(b) >= 384 overflows even where the product would still fit.
-    EXPECT_EQ(FaultOf([&] { Real6Mul(MakeReal6(false, 192, 0), MakeReal6(false, 192, 0)); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { Real6Mul(MakeReal6(false, 192, 0), MakeReal6(false, 192, 0)); }),
+              OverflowError);
     EXPECT_EQ(FaultOf([&] { Real6Mul(Largest, Largest); }), OverflowError);
     EXPECT_EQ(Hex(Real6Mul(MakeReal6(false, 191, 0), MakeReal6(true, 192, 0))),
               Hex(MakeReal6(true, 254, 0)));
@@ -147,7 +148,8 @@ TEST(Real6Operations, LimitsOfMultiplyAndDivide) {
     EXPECT_EQ(FaultOf([&] { Real6Div(Real6Zero, Real6Zero); }), DivisionByZeroError);
     EXPECT_EQ(FaultOf([&] { Real6Div(Largest, half); }), OverflowError);
     EXPECT_EQ(FaultOf([&] { Real6Div(Largest, Smallest); }), OverflowError);
-    EXPECT_EQ(FaultOf([&] { Real6Div(MakeReal6(false, 200, 0), MakeReal6(false, 72, 0)); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { Real6Div(MakeReal6(false, 200, 0), MakeReal6(false, 72, 0)); }),
+              OverflowError);
     EXPECT_EQ(Hex(Real6Div(Largest, two)), Hex(MakeReal6(false, 254, ~std::uint64_t{0})));
     EXPECT_EQ(Hex(Real6Div(Smallest, two)), Hex(Real6Zero));
     EXPECT_EQ(Hex(Real6Div(MakeReal6(false, 1, 0), MakeReal6(false, 129, 1))), Hex(Real6Zero));

@@ -43,18 +43,30 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"RootTwoDashes", {"--root"}, nullptr, SaverTarget::Root, 0},
         // The daemon's window is the root it means.
         TargetCase{"RootWithDaemonWindow", {"-root"}, "0x400007", SaverTarget::Window, 0x400007},
-        TargetCase{"WindowId", {"-window-id", "0x1e00003"}, nullptr, SaverTarget::Window,
+        TargetCase{
+            "WindowId", {"-window-id", "0x1e00003"}, nullptr, SaverTarget::Window, 0x1e00003},
+        TargetCase{"WindowIdTwoDashes",
+                   {"--window-id", "31457283"},
+                   nullptr,
+                   SaverTarget::Window,
+                   31457283},
+        TargetCase{"WindowIdBeatsDaemonWindow",
+                   {"-window-id", "0x1e00003"},
+                   "0x400007",
+                   SaverTarget::Window,
                    0x1e00003},
-        TargetCase{"WindowIdTwoDashes", {"--window-id", "31457283"}, nullptr,
-                   SaverTarget::Window, 31457283},
-        TargetCase{"WindowIdBeatsDaemonWindow", {"-window-id", "0x1e00003"}, "0x400007",
-                   SaverTarget::Window, 0x1e00003},
-        TargetCase{"WindowIdAndRoot", {"-root", "-window-id", "0x1e00003"}, nullptr,
-                   SaverTarget::Window, 0x1e00003},
-        TargetCase{"LastWindowIdCounts", {"-window-id", "5", "-window-id", "6"}, nullptr,
-                   SaverTarget::Window, 6},
-        TargetCase{"HighestId", {"-window-id", "0xFFFFFFFF"}, nullptr, SaverTarget::Window,
-                   0xFFFFFFFFul}),
+        TargetCase{"WindowIdAndRoot",
+                   {"-root", "-window-id", "0x1e00003"},
+                   nullptr,
+                   SaverTarget::Window,
+                   0x1e00003},
+        TargetCase{"LastWindowIdCounts",
+                   {"-window-id", "5", "-window-id", "6"},
+                   nullptr,
+                   SaverTarget::Window,
+                   6},
+        TargetCase{
+            "HighestId", {"-window-id", "0xFFFFFFFF"}, nullptr, SaverTarget::Window, 0xFFFFFFFFul}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SaverOptions, PassesPaceAndAdapter) {
@@ -64,9 +76,8 @@ TEST(SaverOptions, PassesPaceAndAdapter) {
     EXPECT_EQ(options.passes, 12);
     EXPECT_FALSE(options.display.pace.has_value());
     EXPECT_FALSE(options.display.adapter.has_value());
-    const std::vector<std::string_view> args = {"-passes", "40",      "--pace", "20000",
-                                                "-adapter", "ega",    "-root",  "-passes",
-                                                "32767"};
+    const std::vector<std::string_view> args = {"-passes", "40",    "--pace",  "20000", "-adapter",
+                                                "ega",     "-root", "-passes", "32767"};
     ASSERT_EQ(ParseSaverOptions(args, nullptr, options), "");
     EXPECT_EQ(options.passes, 32767);
     EXPECT_EQ(options.display.pace, 20000u);
@@ -88,25 +99,25 @@ TEST_P(BadSaverOptions, AreRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saver, BadSaverOptions,
-    ::testing::Values(
-        std::pair{std::vector<std::string_view>{"-window-id"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-window-id", "0"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-window-id", "zz"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-window-id", "0x"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-window-id", "0x100000000"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-window-id", "-5"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-window-id", "017x"}, nullptr},
-        std::pair{std::vector<std::string_view>{}, "window"},
-        std::pair{std::vector<std::string_view>{"-root"}, "0x"},
-        std::pair{std::vector<std::string_view>{"-passes", "0"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-passes", "32768"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-passes", "+5"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-pace", "max"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-pace", "0"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-adapter", "svga"}, nullptr},
-        std::pair{std::vector<std::string_view>{"-fps"}, nullptr},
-        std::pair{std::vector<std::string_view>{"root"}, nullptr},
-        std::pair{std::vector<std::string_view>{"---root"}, nullptr}));
+    ::testing::Values(std::pair{std::vector<std::string_view>{"-window-id"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "0"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "zz"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "0x"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "0x100000000"},
+                                nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "-5"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "017x"}, nullptr},
+                      std::pair{std::vector<std::string_view>{}, "window"},
+                      std::pair{std::vector<std::string_view>{"-root"}, "0x"},
+                      std::pair{std::vector<std::string_view>{"-passes", "0"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-passes", "32768"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-passes", "+5"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-pace", "max"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-pace", "0"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-adapter", "svga"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-fps"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"root"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"---root"}, nullptr}));
 
 // A value from outside is shown in a message escaped, as every message of the
 // programs shows one: nothing in it reaches the terminal as a control.

@@ -100,8 +100,8 @@ TEST(SoftwareSquareRoot, RandomValuesFollowTheIterationAndStayWithinOneUnit) {
         const Real6 root = software::SquareRoot(v);
         const Real6 expected = Real6SquareRoot(v);
         if ((root != expected || !WithinOneUnit(expected, v)) && ++failures <= 20)
-            ADD_FAILURE() << "SquareRoot(" << Hex(v) << ") = " << Hex(root) << ", the iteration gives "
-                          << Hex(expected);
+            ADD_FAILURE() << "SquareRoot(" << Hex(v) << ") = " << Hex(root)
+                          << ", the iteration gives " << Hex(expected);
     }
     EXPECT_EQ(failures, 0);
 }

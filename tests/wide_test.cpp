@@ -89,9 +89,12 @@ TEST(WideHalves, WorkedValues) {
 std::uint64_t Operand(std::mt19937_64& random) {
     constexpr std::uint64_t edges[] = {0, 1, 2, Top - 1, Top, Top + 1, Ones - 1, Ones};
     switch (random() % 4) {
-    case 0: return edges[random() % 8];
-    case 1: return random() >> (random() % 64);
-    default: return random();
+    case 0:
+        return edges[random() % 8];
+    case 1:
+        return random() >> (random() % 64);
+    default:
+        return random();
     }
 }
 
@@ -116,7 +119,7 @@ TEST(WideHalves, MatchesTheBuiltInTypeOnEveryOperator) {
         ASSERT_EQ((a >> shift) * power + (a & (power - 1)), a) << Hex(a) << " >> " << shift;
         ASSERT_EQ(a + b - b, a);
         ASSERT_EQ(a * b, b * a);
-        ASSERT_EQ(a < b, b > a);
+        ASSERT_EQ(a<b, b> a);
 #if defined(__SIZEOF_INT128__)
         const WideBuiltin x = WideFromHalves<WideBuiltin>(ah, al);
         const WideBuiltin y = WideFromHalves<WideBuiltin>(bh, bl);

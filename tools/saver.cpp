@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
     const char* program = slash ? slash + 1 : argv[0];
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     SaverOptions options;
-    const std::string error =
-        ParseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"), options);
+    const std::string error = ParseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"), options);
     if (!error.empty()) {
         std::fprintf(stderr, "%s: %s; %s\n", program, error.c_str(), SaverUsage(program).c_str());
         return 2;

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 
 class ChangedTiles {
-public:
+  public:
     static constexpr int TileSize = 16;
 
     void Mark(int x, int y) {
@@ -34,8 +34,7 @@ public:
     // Calls part(left, right, top, bottom) for each run of changed tiles of a
     // screen of width x height pixels, clipped to it (right and bottom
     // exclusive), and forgets the marks.
-    template <typename Part>
-    void Take(int width, int height, Part&& part) {
+    template <typename Part> void Take(int width, int height, Part&& part) {
         const int columns = (width + TileSize - 1) / TileSize;
         const int rows = (height + TileSize - 1) / TileSize;
         for (int row = 0; row < rows; ++row) {
@@ -55,7 +54,7 @@ public:
         any_ = false;
     }
 
-private:
+  private:
     static constexpr int Columns = (ScreenMaxWidth + TileSize - 1) / TileSize;
     static constexpr int Rows = (ScreenMaxHeight + TileSize - 1) / TileSize;
     bool changed_[Rows][Columns] = {};
@@ -69,7 +68,7 @@ private:
 // rows that touch, so that a back end copies and sends what changed, not the
 // tiles around it.
 class ChangedRegion {
-public:
+  public:
     // Changed pixels kept one by one; past these, the tiles stand for them.
     static constexpr int MaxPoints = 1024;
 
@@ -106,8 +105,7 @@ public:
     // Calls part(left, right, top, bottom) for each rectangle of what changed
     // on a screen of width x height pixels, clipped to it (right and bottom
     // exclusive), and forgets the marks. The rectangles do not overlap.
-    template <typename Part>
-    void Take(int width, int height, Part&& part) {
+    template <typename Part> void Take(int width, int height, Part&& part) {
         RowMerger<Part> merger(part);
         if (Fine()) {
             tiles_.Clear();
@@ -120,8 +118,7 @@ public:
                           static_cast<int>(points_[i] & 0xFFFF) <= right;
                      ++i)
                     right = static_cast<int>(points_[i] & 0xFFFF) + 1;
-                if (left < width && y < height)
-                    merger.Add(left, std::min(right, width), y, y + 1);
+                if (left < width && y < height) merger.Add(left, std::min(right, width), y, y + 1);
             }
         } else {
             tiles_.Take(width, height, [&](int left, int right, int top, int bottom) {
@@ -132,11 +129,12 @@ public:
         Forget();
     }
 
-private:
+  private:
     // Forgets the pixels kept one by one.
     void Forget() {
         for (int i = 0; i < std::min(count_, MaxPoints); ++i) {
-            const std::size_t at = (points_[i] >> 16) * std::size_t{ScreenMaxWidth} + (points_[i] & 0xFFFF);
+            const std::size_t at =
+                (points_[i] >> 16) * std::size_t{ScreenMaxWidth} + (points_[i] & 0xFFFF);
             seen_[at / 64] &= ~(std::uint64_t{1} << (at % 64));
         }
         count_ = 0;
@@ -145,15 +143,15 @@ private:
     // Joins the rectangles of each band of rows (given band by band from the
     // top, left to right within a band, all of a band with the same top and
     // bottom) with those of the band just above that have the same columns.
-    template <typename Part>
-    class RowMerger {
-    public:
+    template <typename Part> class RowMerger {
+      public:
         explicit RowMerger(Part& part) : part_(part) {}
         void Add(int left, int right, int top, int bottom) {
             if (top != bandTop_) StartBand(top);
             // Those of the band above that end left of this one grow no more.
-            while (read_ < aboveCount_ && (above_[read_].left < left ||
-                                           (above_[read_].left == left && above_[read_].right < right)))
+            while (read_ < aboveCount_ &&
+                   (above_[read_].left < left ||
+                    (above_[read_].left == left && above_[read_].right < right)))
                 Emit(above_[read_++]);
             Rect rect{left, right, top, bottom};
             if (read_ < aboveCount_ && above_[read_].left == left && above_[read_].right == right)
@@ -163,7 +161,7 @@ private:
         }
         void Finish() { StartBand(-1); }
 
-    private:
+      private:
         struct Rect {
             int left, right, top, bottom;
         };

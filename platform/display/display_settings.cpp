@@ -44,7 +44,8 @@ std::string ParseDisplaySetting(std::string_view text, int& display) {
 
 std::string NoSuchDisplay(int display, int count) {
     return "SCATTER_DISPLAY must be a display index from 0 to " + std::to_string(count - 1) +
-           " (there " + (count == 1 ? "is 1 display" : "are " + std::to_string(count) + " displays") +
+           " (there " +
+           (count == 1 ? "is 1 display" : "are " + std::to_string(count) + " displays") +
            "), not \"" + std::to_string(display) + "\"";
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 class MonotonicClock final : public PaceClock {
-public:
+  public:
     Nanoseconds Now() override {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -32,7 +32,8 @@ int FramesPerPresent(std::uint32_t pointsPerSecond, Nanoseconds period) {
         std::max<std::uint64_t>(MinPresentsPerSecond, pointsPerSecond / PointsPerPresent);
     // Whole frames in the time of one present, rounded down: at least as
     // many presents a second as wanted.
-    const auto frames = static_cast<std::uint64_t>(Second) / (presents * static_cast<std::uint64_t>(period));
+    const auto frames =
+        static_cast<std::uint64_t>(Second) / (presents * static_cast<std::uint64_t>(period));
     return static_cast<int>(std::clamp<std::uint64_t>(frames, 1, 1000));
 }
 

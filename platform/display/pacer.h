@@ -15,13 +15,13 @@ inline constexpr Nanoseconds Second = 1'000'000'000;
 
 // Where the pacer reads the time and sleeps.
 class PaceClock {
-public:
+  public:
     // A monotonic time.
     virtual Nanoseconds Now() = 0;
     // Sleeps until `when` (or until a signal arrives).
     virtual void SleepUntil(Nanoseconds when) = 0;
 
-protected:
+  protected:
     ~PaceClock() = default;
 };
 // The host's monotonic clock.
@@ -39,7 +39,7 @@ inline constexpr std::uint32_t PointsPerPresent = 250;
 int FramesPerPresent(std::uint32_t pointsPerSecond, Nanoseconds period);
 
 class Pacer {
-public:
+  public:
     // Points between two clock reads when the budget does not come first.
     static constexpr std::uint64_t PointsBetweenClockReads = 256;
 
@@ -64,7 +64,7 @@ public:
 
     std::uint64_t Points() const { return points_; }
 
-private:
+  private:
     void StartFrame(Nanoseconds now);
 
     PaceClock* clock_;

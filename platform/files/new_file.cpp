@@ -15,7 +15,8 @@ constexpr int HighestSuffix = 999;
 // Six letters or digits from the system's random source (or, when that
 // cannot answer, from the clock and the process).
 std::string RandomTag() {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uint64_t bits = 0;
     if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
         timespec now;
@@ -34,8 +35,8 @@ std::string RandomTag() {
 int CreateTemporary(const std::string& folder, const std::string& stem, std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + "/." + stem + "." + RandomTag() + ".part";
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -85,7 +86,8 @@ NewFile WriteNewFile(const std::string& folder, const std::string& stem,
     }
     result.error = Fill(fd, write);
     for (int n = 1; result.error == 0 && n <= HighestSuffix; ++n) {
-        const std::string name = n == 1 ? stem + extension : stem + "-" + std::to_string(n) + extension;
+        const std::string name =
+            n == 1 ? stem + extension : stem + "-" + std::to_string(n) + extension;
         result.error = Claim(temporary, folder + "/" + name);
         if (result.error == 0) {
             result.name = name;

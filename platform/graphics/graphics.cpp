@@ -101,7 +101,8 @@ void SetDefaultPalette(const AdapterMode& row) {
 
 // A drawing call outside graphics mode ends the program.
 [[noreturn]] void GraphicsNotInitialised() {
-    if (!Graphics.failure.empty()) WriteErrorLine("cannot enter graphics mode: " + Graphics.failure);
+    if (!Graphics.failure.empty())
+        WriteErrorLine("cannot enter graphics mode: " + Graphics.failure);
     WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
     Halt(1);
 }

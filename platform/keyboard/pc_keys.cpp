@@ -77,16 +77,11 @@ constexpr KeyForms FixedKeys[] = {
 // and a digit (`shift`); Shift reverses Num Lock. With Alt the digits enter
 // a character code, which the caller collects.
 constexpr KeyForms KeypadKeys[] = {
-    {Hid::Keypad7, 0x4700, 0x4737, 0x7700, 0},
-    {Hid::Keypad8, 0x4800, 0x4838, 0x8D00, 0},
-    {Hid::Keypad9, 0x4900, 0x4939, 0x8400, 0},
-    {Hid::Keypad4, 0x4B00, 0x4B34, 0x7300, 0},
-    {Hid::Keypad5, 0x4C00, 0x4C35, 0x8F00, 0},
-    {Hid::Keypad6, 0x4D00, 0x4D36, 0x7400, 0},
-    {Hid::Keypad1, 0x4F00, 0x4F31, 0x7500, 0},
-    {Hid::Keypad2, 0x5000, 0x5032, 0x9100, 0},
-    {Hid::Keypad3, 0x5100, 0x5133, 0x7600, 0},
-    {Hid::Keypad0, 0x5200, 0x5230, 0x9200, 0},
+    {Hid::Keypad7, 0x4700, 0x4737, 0x7700, 0},      {Hid::Keypad8, 0x4800, 0x4838, 0x8D00, 0},
+    {Hid::Keypad9, 0x4900, 0x4939, 0x8400, 0},      {Hid::Keypad4, 0x4B00, 0x4B34, 0x7300, 0},
+    {Hid::Keypad5, 0x4C00, 0x4C35, 0x8F00, 0},      {Hid::Keypad6, 0x4D00, 0x4D36, 0x7400, 0},
+    {Hid::Keypad1, 0x4F00, 0x4F31, 0x7500, 0},      {Hid::Keypad2, 0x5000, 0x5032, 0x9100, 0},
+    {Hid::Keypad3, 0x5100, 0x5133, 0x7600, 0},      {Hid::Keypad0, 0x5200, 0x5230, 0x9200, 0},
     {Hid::KeypadPeriod, 0x5300, 0x532E, 0x9300, 0},
 };
 
@@ -108,7 +103,6 @@ constexpr std::uint16_t UpperCharacters[128] = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
 
 PcKeystroke FromWord(std::uint16_t word) {
     return {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -175,8 +169,8 @@ int KeypadDigit(std::uint16_t usage) {
     return -1;
 }
 
-bool PcKeyboard::KeyDown(std::uint16_t usage, KeyModifiers modifiers,
-                         std::uint32_t layoutCharacter, bool repeat) {
+bool PcKeyboard::KeyDown(std::uint16_t usage, KeyModifiers modifiers, std::uint32_t layoutCharacter,
+                         bool repeat) {
     textOwned_ = true;
     if (usage == Hid::PrintScreen) return !repeat;
     if (usage == Hid::Pause) {

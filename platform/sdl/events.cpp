@@ -48,8 +48,8 @@ void PumpEvents() {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
-                         event.type == SDL_TEXTINPUT;
+        const bool key =
+            event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
         if (key && SaverMode) continue; // a screen saver's keyboard is its daemon's
         switch (event.type) {
         case SDL_QUIT:

@@ -39,8 +39,7 @@ std::string Undrawable(const XWindowAttributes& attributes) {
     const int visualClass = attributes.visual ? attributes.visual->c_class : -1;
     if (visualClass == TrueColor || visualClass == DirectColor) return {};
     static const char* const Names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor"};
-    const std::string kind =
-        visualClass >= 0 && visualClass < 4 ? Names[visualClass] : "unknown";
+    const std::string kind = visualClass >= 0 && visualClass < 4 ? Names[visualClass] : "unknown";
     return "its visual is " + kind + " of depth " + std::to_string(attributes.depth) +
            ", not true colour";
 }

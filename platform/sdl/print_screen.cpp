@@ -21,5 +21,6 @@ void SaveScreenPicture() {
     const std::string stem = std::string(program_invocation_short_name) + "-" + stamp;
     const NewFile file = WriteNewFile(".", stem, ".png", WriteScreenPng);
     if (file.error != 0)
-        WriteErrorLine("could not save the screen as " + file.name + ": " + std::strerror(file.error));
+        WriteErrorLine("could not save the screen as " + file.name + ": " +
+                       std::strerror(file.error));
 }

@@ -2,8 +2,8 @@
 // the settings when the back end starts. The window it names is opened in
 // window.cpp; a saver takes no keys (events.cpp) and ends with 0 on SIGTERM
 // (signals.cpp).
-#include "platform/graphics/driver_file.h"
 #include "platform/saver.h"
+#include "platform/graphics/driver_file.h"
 #include "platform/sdl/display.h"
 
 std::optional<SaverDisplay> SaverMode;

@@ -88,14 +88,13 @@ bool MakeBuffers(int width, int height, std::string& error) {
     close(fd); // the compositor has its own copy of the descriptor
     for (int i = 0; i < 2; ++i) {
         Buffer& b = Way.buffers[i];
-        b.buffer = wl_shm_pool_create_buffer(Way.pool, static_cast<std::int32_t>(one) * i, width,
-                                             height, static_cast<std::int32_t>(pitch),
-                                             WL_SHM_FORMAT_XRGB8888);
+        b.buffer =
+            wl_shm_pool_create_buffer(Way.pool, static_cast<std::int32_t>(one) * i, width, height,
+                                      static_cast<std::int32_t>(pitch), WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b.buffer, &BufferListener, &b);
-        b.surface = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char*>(memory) + one * static_cast<std::size_t>(i),
-                                                       width, height, 32,
-                                                       static_cast<int>(pitch),
-                                                       SDL_PIXELFORMAT_XRGB8888);
+        b.surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<char*>(memory) + one * static_cast<std::size_t>(i), width, height, 32,
+            static_cast<int>(pitch), SDL_PIXELFORMAT_XRGB8888);
         if (!b.surface) {
             error = std::string("no surface for the window's pixels: ") + SDL_GetError();
             FreeBuffers();
@@ -145,8 +144,8 @@ void WaylandBuffersPoll() {
     wl_display_dispatch_queue_pending(Way.display, Way.queue);
 }
 
-SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& missed,
-                                 bool& whole, std::string& error) {
+SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& missed, bool& whole,
+                                 std::string& error) {
     WaylandBuffersPoll();
     if ((width != Way.width || height != Way.height) && !MakeBuffers(width, height, error))
         return nullptr;

@@ -20,8 +20,8 @@ bool WaylandBuffersActive();
 // drawn changed; `whole` when it must be drawn whole (new, or too much
 // missed). Null when both buffers are still held by the compositor (draw
 // later), or when no buffer can be had: then `error` says why.
-SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& missed,
-                                 bool& whole, std::string& error);
+SDL_Surface* WaylandBuffersBegin(int width, int height, std::vector<SDL_Rect>& missed, bool& whole,
+                                 std::string& error);
 // Shows the buffer drawn since WaylandBuffersBegin: `damage` differs from
 // the buffer shown before; `changed` is what the other buffer now lacks (or,
 // with `whole`, all of it).

@@ -42,11 +42,11 @@ struct Display {
     ChangedTiles lit; // where anything was drawn since the screen was last cleared
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
-    std::vector<SDL_Rect> missed; // Wayland: what the buffer drawn into lacks
-    bool opening = false;         // within BackendOpenGraphics
-    bool foreign = false;         // the window is someone else's (a saver's daemon's)
-    std::string failure;          // why the window cannot be drawn
-    bool failureIsCause = false;  // ... said whole (the saver's window watcher's words)
+    std::vector<SDL_Rect> missed;            // Wayland: what the buffer drawn into lacks
+    bool opening = false;                    // within BackendOpenGraphics
+    bool foreign = false;                    // the window is someone else's (a saver's daemon's)
+    std::string failure;                     // why the window cannot be drawn
+    bool failureIsCause = false;             // ... said whole (the saver's window watcher's words)
     Nanoseconds refreshPeriod = Second / 60; // of the display the window is on
 };
 Display TheDisplay;
@@ -349,10 +349,9 @@ SDL_Window* OwnWindow() {
     const int height = Settings.windowHeight ? Settings.windowHeight : TheDisplay.height;
     const auto display = static_cast<unsigned>(std::max(Settings.display, 0));
     const Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(program_invocation_short_name,
-                                          static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
-                                          static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
-                                          width, height, flags);
+    SDL_Window* window = SDL_CreateWindow(
+        program_invocation_short_name, static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
+        static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display), width, height, flags);
     if (!window) return nullptr;
     SDL_ShowCursor(SDL_DISABLE);
     if (!SaverMode) SDL_StartTextInput(); // a saver's keyboard is its daemon's

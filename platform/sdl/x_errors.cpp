@@ -13,10 +13,10 @@ namespace {
 // What the handler noted. It runs on the main thread, inside the Xlib call
 // that read the error, and may not make requests itself.
 struct XErrors {
-    Window own = 0;         // our window
-    bool ownGone = false;   // destroyed by someone else
-    bool ownTaken = false;  // ... and OwnX11WindowGone said so
-    bool noted = false;     // an error to report (only the first is)
+    Window own = 0;        // our window
+    bool ownGone = false;  // destroyed by someone else
+    bool ownTaken = false; // ... and OwnX11WindowGone said so
+    bool noted = false;    // an error to report (only the first is)
     Display* display = nullptr;
     unsigned char code = 0, request = 0, minor = 0;
 };

@@ -33,23 +33,19 @@ template <typename Function> Function* Library(const char* name) {
 
 extern "C" {
 
-enum xkb_state_component xkb_state_update_mask(struct xkb_state* state,
-                                               xkb_mod_mask_t depressed_mods,
-                                               xkb_mod_mask_t latched_mods,
-                                               xkb_mod_mask_t locked_mods,
-                                               xkb_layout_index_t depressed_layout,
-                                               xkb_layout_index_t latched_layout,
-                                               xkb_layout_index_t locked_layout) {
+enum xkb_state_component
+xkb_state_update_mask(struct xkb_state* state, xkb_mod_mask_t depressed_mods,
+                      xkb_mod_mask_t latched_mods, xkb_mod_mask_t locked_mods,
+                      xkb_layout_index_t depressed_layout, xkb_layout_index_t latched_layout,
+                      xkb_layout_index_t locked_layout) {
     static auto* const next = Library<decltype(xkb_state_update_mask)>("xkb_state_update_mask");
     if (!state || !next) return static_cast<enum xkb_state_component>(0);
-    return next(state, depressed_mods, latched_mods, locked_mods, depressed_layout,
-                latched_layout, locked_layout);
+    return next(state, depressed_mods, latched_mods, locked_mods, depressed_layout, latched_layout,
+                locked_layout);
 }
 
-void xkb_keymap_key_for_each(struct xkb_keymap* keymap, xkb_keymap_key_iter_t iter,
-                             void* data) {
-    static auto* const next =
-        Library<decltype(xkb_keymap_key_for_each)>("xkb_keymap_key_for_each");
+void xkb_keymap_key_for_each(struct xkb_keymap* keymap, xkb_keymap_key_iter_t iter, void* data) {
+    static auto* const next = Library<decltype(xkb_keymap_key_for_each)>("xkb_keymap_key_for_each");
     if (keymap && next) next(keymap, iter, data);
 }
 

@@ -45,11 +45,12 @@ const fs::path Package = SCATTER_PACKAGE;
 class CrossPackage : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        tree_ = fs::temp_directory_path() / ("scatter-package-" SCATTER_CPU "-" +
-                                             std::to_string(getpid()));
+        tree_ = fs::temp_directory_path() /
+                ("scatter-package-" SCATTER_CPU "-" + std::to_string(getpid()));
         fs::remove_all(tree_);
         fs::create_directories(tree_ / "empty");
-        unpacked_ = Command("dpkg-deb -x " + Quoted(Package) + " " + Quoted(tree_ / "root")).code == 0;
+        unpacked_ =
+            Command("dpkg-deb -x " + Quoted(Package) + " " + Quoted(tree_ / "root")).code == 0;
     }
     static void TearDownTestSuite() { fs::remove_all(tree_); }
     void SetUp() override { ASSERT_TRUE(unpacked_) << "cannot unpack " << Package; }
@@ -81,7 +82,8 @@ TEST_F(CrossPackage, ProgramsAreOfTheCpuBesideTheirDriverFiles) {
         const Ran file = Command("file -b " + Quoted(path));
         ASSERT_EQ(file.code, 0);
         EXPECT_EQ(file.out.find("ELF " SCATTER_ELF_CLASS), 0u) << program << ": " << file.out;
-        EXPECT_NE(file.out.find(SCATTER_ELF_MACHINE), std::string::npos) << program << ": " << file.out;
+        EXPECT_NE(file.out.find(SCATTER_ELF_MACHINE), std::string::npos)
+            << program << ": " << file.out;
         EXPECT_NE(file.out.find("stripped"), std::string::npos) << program << ": " << file.out;
         EXPECT_EQ(file.out.find("not stripped"), std::string::npos) << program << ": " << file.out;
     }
@@ -92,18 +94,20 @@ TEST_F(CrossPackage, ProgramsAreOfTheCpuBesideTheirDriverFiles) {
 // Both renderers, from an empty folder, find their driver files in the
 // unpacked tree's data folder and print what this machine's print.
 TEST_F(CrossPackage, RenderersUnderTheEmulatorDrawTheBuildFolderPixels) {
-    const std::string options = " --clock 21:12:07.50 --adapter ega --passes 5 --pictures 2 --pixels";
+    const std::string options =
+        " --clock 21:12:07.50 --adapter ega --passes 5 --pictures 2 --pixels";
     for (const auto& [name, built] : {std::pair{"scatter-render", SCATTER_RENDER},
                                       std::pair{"scatter87-render", SCATTER87_RENDER}}) {
         SCOPED_TRACE(name);
-        const Ran installed = Command("cd " + Quoted(tree_ / "empty") + " && " SCATTER_EMULATOR " " +
-                                  Quoted(tree_ / "root/usr/games" / name) + options);
+        const Ran installed =
+            Command("cd " + Quoted(tree_ / "empty") + " && " SCATTER_EMULATOR " " +
+                    Quoted(tree_ / "root/usr/games" / name) + options);
         const Ran reference = Command(std::string("'") + built + "'" + options);
         ASSERT_EQ(installed.code, 0) << installed.out;
         ASSERT_EQ(reference.code, 0);
         EXPECT_GT(installed.out.size(), 6000u);
-        EXPECT_TRUE(installed.out == reference.out) << "the " SCATTER_CPU " " << name
-                                                    << " drew other pixels";
+        EXPECT_TRUE(installed.out == reference.out)
+            << "the " SCATTER_CPU " " << name << " drew other pixels";
     }
     EXPECT_TRUE(fs::is_empty(tree_ / "empty"));
 }

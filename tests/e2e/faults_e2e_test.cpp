@@ -1,7 +1,7 @@
 // The real programs in a hostile setting: standard streams closed or a pipe
 // nobody reads, signals inherited as ignored, the display server frozen or
-// gone, other X clients destroying the window or provoking errors, Print Screen from many instances at once, into folders with planted
-// links, and into folders where nothing can be written.
+// gone, other X clients destroying the window or provoking errors, Print Screen from many instances
+// at once, into folders with planted links, and into folders where nothing can be written.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -143,8 +143,9 @@ TEST(Faults, ClosedPipeKeepsTheExitCodeOfTheGraphicsMessage) {
     CopyDriverFiles(folder.Path());
     Launch launch;
     launch.outputToClosedPipe = true;
-    Program program(SCATTER_PROGRAM, {}, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-                    folder.Path(), launch);
+    Program program(SCATTER_PROGRAM, {},
+                    {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}, folder.Path(),
+                    launch);
     EXPECT_EQ(program.Wait(Patience), 1);
 }
 
@@ -171,9 +172,7 @@ TEST_P(IgnoredSignal, StaysIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, IgnoredSignal, ::testing::Values(SIGHUP, SIGINT, SIGTERM),
-                         [](const auto& test) {
-                             return std::string(sigabbrev_np(test.param));
-                         });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 // --- the display server frozen or gone ---
 
@@ -200,9 +199,7 @@ TEST_P(FrozenDisplay, SignalStillEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FrozenDisplay, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const auto& test) {
-                             return std::string(sigabbrev_np(test.param));
-                         });
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 // The server dies while the program draws: one line on standard error, exit
 // code 3, nothing on standard output.
@@ -253,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, WindowDestroyed,
     ::testing::Values(DestroyedCase{"Scatter", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}},
                       DestroyedCase{"Scatter87", SCATTER87_PROGRAM, SCATTER87_RENDER, {"30000"}},
-                      DestroyedCase{"SaverPreview", SCATTER_SAVER, SCATTER_RENDER,
-                                    {"-pace", "4000"}}),
+                      DestroyedCase{
+                          "SaverPreview", SCATTER_SAVER, SCATTER_RENDER, {"-pace", "4000"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A drag source says it drags over the window and is gone before the
@@ -299,14 +296,14 @@ TEST(PrintScreen, ManyInstancesAndPressesGiveAsManyPictures) {
         outputs.push_back(std::make_unique<TempFolder>());
         Launch launch;
         launch.workFolder = work.Path();
-        programs.push_back(std::make_unique<Program>(
-            SCATTER_PROGRAM, std::vector<std::string>{"30000"},
-            Program::Environment{{"DISPLAY", display.Name()},
-                                 {"SCATTER_CLOCK", SessionClock},
-                                 {"SCATTER_PACE", "max"},
-                                 {"SCATTER_WINDOW", "640x480"},
-                                 {"SCATTER_ADAPTER", std::nullopt}},
-            outputs.back()->Path(), launch));
+        programs.push_back(
+            std::make_unique<Program>(SCATTER_PROGRAM, std::vector<std::string>{"30000"},
+                                      Program::Environment{{"DISPLAY", display.Name()},
+                                                           {"SCATTER_CLOCK", SessionClock},
+                                                           {"SCATTER_PACE", "max"},
+                                                           {"SCATTER_WINDOW", "640x480"},
+                                                           {"SCATTER_ADAPTER", std::nullopt}},
+                                      outputs.back()->Path(), launch));
         windows.push_back(WaitForWindow(display, programs.back()->Pid(), Patience));
         ASSERT_NE(windows.back(), 0u) << programs.back()->Errors();
     }
@@ -421,7 +418,7 @@ bool NobodyCanStart(const std::string& program, const std::string& folder) {
     if (pid == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
         _exit(access(program.c_str(), X_OK) == 0 && access(folder.c_str(), R_OK | X_OK) == 0 ? 0
-                                                                                           : 1);
+                                                                                             : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -480,10 +477,10 @@ TEST_P(SaveFails, SaysWhyAndGoesOn) {
     const auto said = [&] { return session.program->Errors().find('\n') != std::string::npos; };
     EXPECT_TRUE(WaitUntil(said, Patience));
     const std::string errors = session.program->Errors();
-    EXPECT_TRUE(std::regex_match(
-        errors, std::regex(std::string("scatter: could not save the screen as "
-                                       "scatter-[0-9]{8}-[0-9]{6}\\.png: ") +
-                           c.reason + "\n")))
+    EXPECT_TRUE(
+        std::regex_match(errors, std::regex(std::string("scatter: could not save the screen as "
+                                                        "scatter-[0-9]{8}-[0-9]{6}\\.png: ") +
+                                            c.reason + "\n")))
         << errors;
     EXPECT_TRUE(session.program->Running());
     if (fs::exists(work)) {

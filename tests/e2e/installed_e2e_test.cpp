@@ -245,13 +245,14 @@ TEST_P(Installed, ManualPagesReadWellAt80Columns) {
         EXPECT_NE(output.find("EXIT STATUS"), std::string::npos);
         EXPECT_NE(output.find("SEE ALSO"), std::string::npos);
         EXPECT_EQ(output.find("warning"), std::string::npos) << output;
-        for (const char* foreign : {"build folder", "build/", "./scatter", "README", ".md", "/home/"})
+        for (const char* foreign :
+             {"build folder", "build/", "./scatter", "README", ".md", "/home/"})
             EXPECT_EQ(output.find(foreign), std::string::npos) << foreign << " in\n" << output;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
             // Characters, not bytes: the tables' rules are three bytes each.
-            const auto width = std::count_if(line.begin(), line.end(),
-                                             [](char c) { return (c & 0xC0) != 0x80; });
+            const auto width =
+                std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
             EXPECT_LE(width, 80) << line;
         }
     }

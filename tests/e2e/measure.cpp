@@ -61,7 +61,8 @@ std::optional<double> CpuSeconds(pid_t pid) {
 double CpuSecondsOf(pid_t pid, const char* what) {
     const auto seconds = CpuSeconds(pid);
     if (!seconds) {
-        std::fprintf(stderr, "display_measure: %s (process %d) is gone\n", what, static_cast<int>(pid));
+        std::fprintf(stderr, "display_measure: %s (process %d) is gone\n", what,
+                     static_cast<int>(pid));
         std::exit(1);
     }
     return *seconds;
@@ -100,8 +101,7 @@ struct Size {
 };
 
 Program::Environment Settings(const char* pace, Size size = {}) {
-    Program::Environment env = {{"SCATTER_WINDOW", size.Text()},
-                                {"SCATTER_CLOCK", "13:45:30.25"}};
+    Program::Environment env = {{"SCATTER_WINDOW", size.Text()}, {"SCATTER_CLOCK", "13:45:30.25"}};
     if (pace)
         env["SCATTER_PACE"] = pace;
     else
@@ -120,7 +120,8 @@ struct CpuUse {
 // on for a second.
 CpuUse SampleCpu(pid_t program, pid_t server, const char* serverName, double seconds) {
     std::this_thread::sleep_for(Seconds(1));
-    const double own = CpuSecondsOf(program, "the program"), other = CpuSecondsOf(server, serverName);
+    const double own = CpuSecondsOf(program, "the program"),
+                 other = CpuSecondsOf(server, serverName);
     const auto start = Clock::now();
     std::this_thread::sleep_for(Seconds(seconds));
     const double span = std::chrono::duration<double>(Clock::now() - start).count();
@@ -143,8 +144,7 @@ CpuUse MeasureCpu(const std::string& path, const char* pace, Size size, double s
 }
 
 #if defined(SCATTER_MEASURE_WAYLAND)
-CpuUse MeasureCpuOnWayland(const std::string& path, const char* pace, Size size,
-                           double seconds) {
+CpuUse MeasureCpuOnWayland(const std::string& path, const char* pace, Size size, double seconds) {
     HeadlessCompositor desktop(size.width, size.height);
     TempFolder folder;
     CopyDriverFiles(folder.Path());
@@ -189,9 +189,9 @@ void ReportCpu(const char* server, const std::vector<Size>& sizes,
                 other.push_back(use.server);
                 peak = use.peak;
             }
-            std::printf("%s %-9s pace %-7s CPU %s %% of a core (%s %s %%); peak memory%s\n",
-                        server, size.Text().c_str(), pace ? pace : "default", Spread(own).c_str(),
-                        server, Spread(other).c_str(), peak.c_str());
+            std::printf("%s %-9s pace %-7s CPU %s %% of a core (%s %s %%); peak memory%s\n", server,
+                        size.Text().c_str(), pace ? pace : "default", Spread(own).c_str(), server,
+                        Spread(other).c_str(), peak.c_str());
             std::fflush(stdout);
         }
 }
@@ -290,9 +290,8 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    ReportCpu("Xvfb", sizes, paces, repeat, [&](const char* pace, Size size) {
-        return MeasureCpu(path, pace, size, seconds);
-    });
+    ReportCpu("Xvfb", sizes, paces, repeat,
+              [&](const char* pace, Size size) { return MeasureCpu(path, pace, size, seconds); });
     if (cpuOnly) return 0;
     std::vector<double> picture, keyStart, keySent;
     for (int i = 0; i < runs; ++i) {

@@ -19,14 +19,13 @@ TEST(DisplaySetting, AnIndexPastTheDisplaysIsABadSetting) {
     VirtualDisplay display(640, 480);
     TempFolder folder;
     CopyDriverFiles(folder.Path());
-    Program program(SCATTER_PROGRAM, {},
-                    {{"DISPLAY", display.Name()}, {"SCATTER_DISPLAY", "1"},
-                     {"WAYLAND_DISPLAY", std::nullopt}},
-                    folder.Path());
+    Program program(
+        SCATTER_PROGRAM, {},
+        {{"DISPLAY", display.Name()}, {"SCATTER_DISPLAY", "1"}, {"WAYLAND_DISPLAY", std::nullopt}},
+        folder.Path());
     EXPECT_EQ(program.Wait(Patience), 2);
     const std::string errors = program.Errors();
-    EXPECT_NE(errors.find("SCATTER_DISPLAY must be a display index from 0 to 0"),
-              std::string::npos)
+    EXPECT_NE(errors.find("SCATTER_DISPLAY must be a display index from 0 to 0"), std::string::npos)
         << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(program.Output(), "");
@@ -42,8 +41,8 @@ TEST(Presenting, AWindowThatCannotBeDrawnEndsWithTheReason) {
     VirtualDisplay display(640, 480);
     TempFolder folder;
     CopyDriverFiles(folder.Path());
-    for (const auto& [limit, window] : {std::pair{"300000", "16384x16384"},
-                                        std::pair{"26000", "640x480"}}) {
+    for (const auto& [limit, window] :
+         {std::pair{"300000", "16384x16384"}, std::pair{"26000", "640x480"}}) {
         Program program("/bin/sh",
                         {"-c", std::string("ulimit -v ") + limit + " && exec " + SCATTER_PROGRAM},
                         {{"DISPLAY", display.Name()},

@@ -85,8 +85,8 @@ TEST(Keys, EndPicturesByTheCodesThePcKeyboardGives) {
         const char* key;
         std::size_t codes;
     };
-    const Step steps[] = {{"x", 1},         {"F1", 2},       {"alt+q", 2},      {"ctrl+q", 1},
-                          {"shift+Tab", 2}, {"KP_Home", 2},  {"ctrl+Right", 2}, {"Return", 1},
+    const Step steps[] = {{"x", 1},         {"F1", 2},        {"alt+q", 2},      {"ctrl+q", 1},
+                          {"shift+Tab", 2}, {"KP_Home", 2},   {"ctrl+Right", 2}, {"Return", 1},
                           {"F5", 2},        {"shift+F12", 2}, {"KP_Add", 1}};
     std::size_t pictures = 1;
     for (const Step& step : steps)

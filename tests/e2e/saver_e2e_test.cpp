@@ -63,12 +63,10 @@ struct SaverSession {
 
     void Start(const std::vector<std::string>& args, const char* daemonWindow,
                const char* path = SCATTER_SAVER) {
-        Program::Environment env = {{"DISPLAY", display.Name()},
-                                    {"SCATTER_CLOCK", Clock},
-                                    {"SCATTER_PACE", std::nullopt},
-                                    {"SCATTER_WINDOW", std::nullopt},
-                                    {"SCATTER_ADAPTER", std::nullopt},
-                                    {"WAYLAND_DISPLAY", std::nullopt}};
+        Program::Environment env = {
+            {"DISPLAY", display.Name()},       {"SCATTER_CLOCK", Clock},
+            {"SCATTER_PACE", std::nullopt},    {"SCATTER_WINDOW", std::nullopt},
+            {"SCATTER_ADAPTER", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
         env["XSCREENSAVER_WINDOW"] =
             daemonWindow ? std::optional<std::string>(daemonWindow) : std::nullopt;
         saver = std::make_unique<Program>(path, args, env, folder.Path());
@@ -146,8 +144,7 @@ TEST(Saver, WindowIdOptionWinsOverTheVariable) {
     const Rendering rendering = Render(SCATTER_RENDER, Clock, "vga", 12, 1);
     SaverSession session;
     DaemonWindow named(session.display, 400, 300), other(session.display, 400, 300, 400);
-    session.Start({"-window-id", std::to_string(named.Id()), "-pace", "4000"},
-                  other.Hex().c_str());
+    session.Start({"-window-id", std::to_string(named.Id()), "-pace", "4000"}, other.Hex().c_str());
     EXPECT_GE(session.WaitFor(named.Id(), rendering, 0, 500), 500) << session.State();
     EXPECT_TRUE(AllBlack(Capture(session.display, other.Id())));
 }
@@ -187,7 +184,8 @@ TEST(Saver, InputOnlyWindowCannotBeDrawnInto) {
     EXPECT_EQ(session.saver->Wait(Patience), 1);
     EXPECT_TRUE(IsOneLine(session.saver->Output(), NotInitialised)) << session.saver->Output();
     EXPECT_TRUE(IsOneLine(session.saver->Errors(), "scatter-saver: cannot enter graphics mode: "
-                                                   "the window " + std::string(id) +
+                                                   "the window " +
+                                                       std::string(id) +
                                                        " cannot be drawn into: it is input-only"))
         << session.State();
 }
@@ -199,8 +197,7 @@ TEST(Saver, NoSuchWindowOrBadOptions) {
     session.Start({"-window-id", "0x3fffff0"}, nullptr);
     EXPECT_EQ(session.saver->Wait(Patience), 1);
     EXPECT_TRUE(IsOneLine(session.saver->Output(), NotInitialised)) << session.saver->Output();
-    EXPECT_NE(session.saver->Errors().find("0x3fffff0"), std::string::npos)
-        << session.State();
+    EXPECT_NE(session.saver->Errors().find("0x3fffff0"), std::string::npos) << session.State();
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-window-id", "zz"}, std::vector<std::string>{"-fps"},
           std::vector<std::string>{"20"}}) {

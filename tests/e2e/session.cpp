@@ -89,8 +89,8 @@ std::string ReadFile(const std::string& path) {
 // standard output and error into the files named (or /dev/null), keeping
 // the descriptor `keep` open in the child; `launch` says what differs.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& folder, const std::string& out, const std::string& err,
-            int keep, const Launch& launch) {
+            const std::string& folder, const std::string& out, const std::string& err, int keep,
+            const Launch& launch) {
     std::vector<char*> args, vars;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));

@@ -7,8 +7,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,7 +94,6 @@ class VirtualDisplay {
     struct _XDisplay* x_ = nullptr;
 };
 
-
 // A started program. Environment changes: a value sets the variable, an empty
 // optional removes it. Standard output and error go to files in `folder`.
 class Program {
@@ -120,7 +119,8 @@ class Program {
 };
 
 // This process's environment with `changes` made (see Program).
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::optional<std::string>>& changes);
+std::vector<std::string>
+EnvironmentWith(const std::map<std::string, std::optional<std::string>>& changes);
 
 // The program's mapped window on `display`, waiting up to `timeout`; 0 if none.
 unsigned long WaitForWindow(const VirtualDisplay& display, pid_t pid, Seconds timeout);

@@ -29,8 +29,7 @@ std::string EntryStartingWith(const std::string& folder, const std::string& pref
 
 } // namespace
 
-HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth,
-                                       int secondHeight) {
+HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth, int secondHeight) {
     // sway refuses to run as root: as root it runs as nobody, in a runtime
     // folder that nobody owns (root reaches its sockets all the same).
     runtime_ = folder_.Path() + "/runtime";
@@ -49,8 +48,8 @@ HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth,
     std::ofstream out(config);
     out << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0\n";
     if (secondWidth > 0)
-        out << "output HEADLESS-2 resolution " << secondWidth << "x" << secondHeight
-            << " position " << width << " 0\n";
+        out << "output HEADLESS-2 resolution " << secondWidth << "x" << secondHeight << " position "
+            << width << " 0\n";
     out << "default_border none\ndefault_floating_border none\nfocus_follows_mouse no\n";
     out.close();
     chmod(config.c_str(), 0644);
@@ -90,8 +89,8 @@ HeadlessCompositor::HeadlessCompositor(int width, int height, int secondWidth,
     // A keyboard that stays: the seat has none of its own, and a client sees
     // keys only while the seat has a keyboard, which each wtype below only
     // adds for its own short life.
-    keyboard_ = Spawn({SCATTER_WTYPE, "-s", "3600000"},
-                      EnvironmentWith(ClientEnvironment()), "", "", "");
+    keyboard_ =
+        Spawn({SCATTER_WTYPE, "-s", "3600000"}, EnvironmentWith(ClientEnvironment()), "", "", "");
 }
 
 HeadlessCompositor::~HeadlessCompositor() {

@@ -73,12 +73,12 @@ TEST_P(WaylandPicture, MatchesTheRendererAndQuitsOnQ) {
     EXPECT_EQ(session.program->Output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builds, WaylandPicture,
-    ::testing::Values(WaylandCase{"ScatterWindow", SCATTER_PROGRAM, SCATTER_RENDER, "640x480"},
-                      WaylandCase{"Scatter87FullScreen", SCATTER87_PROGRAM, SCATTER87_RENDER,
-                                  nullptr}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, WaylandPicture,
+                         ::testing::Values(WaylandCase{"ScatterWindow", SCATTER_PROGRAM,
+                                                       SCATTER_RENDER, "640x480"},
+                                           WaylandCase{"Scatter87FullScreen", SCATTER87_PROGRAM,
+                                                       SCATTER87_RENDER, nullptr}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The window follows a new size of the output (new buffers, the picture
 // scaled again: bars left and right, then above and below) and goes on.
@@ -154,9 +154,10 @@ TEST(Wayland, TheNextProgramOnAVirtualKeyboardReadsKeys) {
 TEST(Wayland, FullScreenOnTheDisplayNamed) {
     TempFolder folder;
     CopyDriverFiles(folder.Path());
-    for (const auto& [setting, output] : {std::pair<const char*, const char*>{nullptr, "HEADLESS-1"},
-                                          std::pair<const char*, const char*>{"0", "HEADLESS-1"},
-                                          std::pair<const char*, const char*>{"1", "HEADLESS-2"}}) {
+    for (const auto& [setting, output] :
+         {std::pair<const char*, const char*>{nullptr, "HEADLESS-1"},
+          std::pair<const char*, const char*>{"0", "HEADLESS-1"},
+          std::pair<const char*, const char*>{"1", "HEADLESS-2"}}) {
         HeadlessCompositor desktop(800, 600, 640, 480);
         Program::Environment env = desktop.ClientEnvironment();
         env["SCATTER_DISPLAY"] = setting ? std::optional<std::string>(setting) : std::nullopt;

@@ -93,9 +93,7 @@ struct Source {
         return fast_forms::Word(exponent, RandomFraction(rng), sign && (rng() & 1) != 0);
     }
     // Orbit sizes for a quarter, the whole range otherwise.
-    std::uint64_t Any() {
-        return (rng() & 3) == 0 ? Word(100, 150) : Word(1, 255);
-    }
+    std::uint64_t Any() { return (rng() & 3) == 0 ? Word(100, 150) : Word(1, 255); }
 };
 
 // Runs body(source, count) on every thread, the inputs shared out.
@@ -138,9 +136,8 @@ void RootClass(Source& s, std::uint64_t n, Counts& counts) {
 }
 
 void CompareNewX(Counts& counts, const NewXInput& in, bool coprocessor) {
-    const Outcome fast = Run([&] {
-        return Real6Word(coprocessor ? CoprocessorNewXFast(in) : SoftwareNewXFast(in));
-    });
+    const Outcome fast = Run(
+        [&] { return Real6Word(coprocessor ? CoprocessorNewXFast(in) : SoftwareNewXFast(in)); });
     const Outcome definition = Run([&] {
         return Real6Word(coprocessor ? CoprocessorNewXDefinition(in) : SoftwareNewXDefinition(in));
     });
@@ -176,7 +173,8 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
             const int depth = static_cast<int>(s.rng() % 18) - 2;
             const int unit = depth > 0 ? 1 << std::min(depth, 12) : 1;
             const int steps = static_cast<int>(s.rng() % 5) - 2;
-            const auto spare = static_cast<unsigned>(static_cast<int>(Real6HalfUnit) + steps * unit);
+            const auto spare =
+                static_cast<unsigned>(static_cast<int>(Real6HalfUnit) + steps * unit);
             const std::optional<NewXInput> in =
                 NewXAtSpare(s.rng, depth, depth >= 13 ? 0 : spare, 20000);
             if (in) {
@@ -213,7 +211,8 @@ void SumClass(Source& s, std::uint64_t n, Counts& counts) {
             b = a + ((s.rng() % 9) << 8) - (4u << 8);
             break;
         case 1:
-            std::tie(a, b) = SumOperandsApart(s.rng, static_cast<unsigned>(s.rng() % 61), (s.rng() & 1) != 0);
+            std::tie(a, b) =
+                SumOperandsApart(s.rng, static_cast<unsigned>(s.rng() % 61), (s.rng() & 1) != 0);
             if (s.rng() & 1) std::swap(a, b);
             break;
         default:
@@ -224,12 +223,14 @@ void SumClass(Source& s, std::uint64_t n, Counts& counts) {
             const char* name;
             Outcome fast, definition;
         } checks[] = {
-            {"sum", Run([&] { return HeldWord(HeldAdd(ha, hb)); }), Run([&] { return Real6AddWords(a, b); })},
+            {"sum", Run([&] { return HeldWord(HeldAdd(ha, hb)); }),
+             Run([&] { return Real6AddWords(a, b); })},
             {"difference", Run([&] { return HeldWord(HeldSub(ha, hb)); }),
              Run([&] { return Real6AddWords(a, b ^ Real6SignBit); })},
             {"|difference|", Run([&] { return HeldWord(HeldSubMagnitude(ha, hb)); }),
              Run([&] { return Real6AddWords(a, b ^ Real6SignBit) & ~Real6SignBit; })},
-            {"product", Run([&] { return HeldWord(HeldMul(ha, hb)); }), Run([&] { return Real6MulWords(a, b); })},
+            {"product", Run([&] { return HeldWord(HeldMul(ha, hb)); }),
+             Run([&] { return Real6MulWords(a, b); })},
             {"sum near", Run([&] { return HeldWord(HeldAddNear(ha, hb)); }),
              Run([&] { return Real6AddWords(a, b); })},
             {"|difference| near", Run([&] { return HeldWord(HeldSubMagnitudeNear(ha, hb)); }),
@@ -251,21 +252,23 @@ void RadicandClass(Source& s, std::uint64_t n, Counts& counts) {
         const std::uint64_t x = (i & 1) ? s.Word(100, 150) : s.Word(1, 255);
         const Outcome product = Run([&] { return Real6MulWords(b, x); });
         const int e = static_cast<int>(product.word & 0xFF) + static_cast<int>(s.rng() % 91) - 45;
-        const std::uint64_t c =
-            (i & 6) == 0   ? product.word + ((s.rng() % 9) << 8) - (4u << 8)
-            : (i & 6) == 2 ? s.Any()
-                           : Word(static_cast<unsigned>(std::clamp(e, 1, 255)), RandomFraction(s.rng),
-                                  (s.rng() & 1) != 0);
+        const std::uint64_t c = (i & 6) == 0   ? product.word + ((s.rng() % 9) << 8) - (4u << 8)
+                                : (i & 6) == 2 ? s.Any()
+                                               : Word(static_cast<unsigned>(std::clamp(e, 1, 255)),
+                                                      RandomFraction(s.rng), (s.rng() & 1) != 0);
         const auto held = [&] {
-            return Held{HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})};
+            return Held{
+                HeldProductUntruncated(Held{Real6WordToDouble(b)}, Held{Real6WordToDouble(x)})};
         };
-        const Outcome fast = Run([&] { return HeldWord(HeldSubMagnitude(held(), Held{Real6WordToDouble(c)})); });
+        const Outcome fast =
+            Run([&] { return HeldWord(HeldSubMagnitude(held(), Held{Real6WordToDouble(c)})); });
         const Outcome fastNear =
             Run([&] { return HeldWord(HeldSubMagnitudeNear(held(), Held{Real6WordToDouble(c)})); });
-        const Outcome definition =
-            Run([&] { return Real6AddWords(Real6MulWords(b, x), c ^ Real6SignBit) & ~Real6SignBit; });
+        const Outcome definition = Run(
+            [&] { return Real6AddWords(Real6MulWords(b, x), c ^ Real6SignBit) & ~Real6SignBit; });
         if (!(fast == definition)) Mismatch(counts, "|b*x - c|", b, x, c, 0, fast, definition);
-        if (!(fastNear == definition)) Mismatch(counts, "|b*x - c| near", b, x, c, 0, fastNear, definition);
+        if (!(fastNear == definition))
+            Mismatch(counts, "|b*x - c| near", b, x, c, 0, fastNear, definition);
     }
     counts.compared += n;
 }
@@ -294,7 +297,8 @@ void OrbitClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
             const Outcome fastY = Run([&] { return HeldWord(HeldSub(HeldOf(a), HeldOf(x))); });
             const Outcome definitionY = Run([&] { return Real6Word(Real6Sub(a, x)); });
             if (!(fastY == definitionY))
-                Mismatch(counts, "orbit new y", Real6Word(a), Real6Word(x), 0, 0, fastY, definitionY);
+                Mismatch(counts, "orbit new y", Real6Word(a), Real6Word(x), 0, 0, fastY,
+                         definitionY);
             if (definition.fault != 0 || definitionY.fault != 0) break;
             x = Real6FromWord(definition.word);
             y = Real6FromWord(definitionY.word);
@@ -379,10 +383,14 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
         std::istringstream fields(line);
         std::string key;
         fields >> key;
-        if (key == "inputs") fields >> checkpoint.inputs;
-        else if (key == "mismatches") fields >> checkpoint.mismatches;
-        else if (key == "seconds") fields >> checkpoint.seconds;
-        else if (key == "mismatch") checkpoint.mismatchLines.push_back(line);
+        if (key == "inputs")
+            fields >> checkpoint.inputs;
+        else if (key == "mismatches")
+            fields >> checkpoint.mismatches;
+        else if (key == "seconds")
+            fields >> checkpoint.seconds;
+        else if (key == "mismatch")
+            checkpoint.mismatchLines.push_back(line);
         else if (key == "done") {
             std::string range;
             while (fields >> range) {
@@ -402,8 +410,9 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     std::ostringstream out;
     const std::uint32_t done = checkpoint.DoneCount();
     out << "# The Real6 root compared with its definition on every input: both\n"
-           "# exponent parities with every fraction, in " << kChunks << " chunks of 2^"
-        << kChunkBits << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify.\n";
+           "# exponent parities with every fraction, in "
+        << kChunks << " chunks of 2^" << kChunkBits
+        << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify.\n";
     out << "chunks_done " << done << " of " << kChunks << (done == kChunks ? " complete" : "")
         << "\n";
     out << "inputs " << checkpoint.inputs << "\n";
@@ -497,7 +506,9 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
     const auto start = Clock::now();
     auto lastWrite = start, lastReport = start;
     std::uint64_t inputsAtStart = checkpoint.inputs;
-    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     const auto worker = [&] {
         for (;;) {
             std::uint32_t chunk;
@@ -505,7 +516,8 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                 const std::lock_guard<std::mutex> guard(lock);
                 while (next < kChunks && checkpoint.done[next])
                     ++next;
-                if (next >= kChunks || stopRequested || (limitSeconds > 0 && elapsed() > limitSeconds) ||
+                if (next >= kChunks || stopRequested ||
+                    (limitSeconds > 0 && elapsed() > limitSeconds) ||
                     (chunkLimit > 0 && taken >= chunkLimit))
                     return;
                 chunk = next++;
@@ -529,7 +541,8 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                 lastWrite = now;
             }
             if (now - lastReport > std::chrono::seconds(30)) {
-                const double rate = static_cast<double>(checkpoint.inputs - inputsAtStart) / elapsed();
+                const double rate =
+                    static_cast<double>(checkpoint.inputs - inputsAtStart) / elapsed();
                 const std::uint32_t done = checkpoint.DoneCount();
                 const double left = static_cast<double>(kChunks - done) * (1u << kChunkBits) / rate;
                 std::printf("%u of %u chunks (%.3f %%), %llu inputs, %llu mismatches, %.1f M/s, "
@@ -551,8 +564,8 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
     checkpoint.seconds = earlier + elapsed();
     WriteCheckpoint(path, checkpoint);
     const std::uint32_t done = checkpoint.DoneCount();
-    std::printf("%s: %u of %u chunks, %llu inputs, %llu mismatches, %.0f s in all%s\n", path.c_str(),
-                done, kChunks, static_cast<unsigned long long>(checkpoint.inputs),
+    std::printf("%s: %u of %u chunks, %llu inputs, %llu mismatches, %.0f s in all%s\n",
+                path.c_str(), done, kChunks, static_cast<unsigned long long>(checkpoint.inputs),
                 static_cast<unsigned long long>(checkpoint.mismatches), checkpoint.seconds,
                 done == kChunks ? ": every input compared" : " (stopped; run again to go on)");
     return checkpoint.mismatches != 0 ? 1 : 0;
@@ -570,13 +583,15 @@ int RunRootMargins(std::uint64_t perCell, unsigned threads) {
     const auto worker = [&] {
         for (unsigned index; (index = nextCell++) < 2 * kCells;) {
             const unsigned parity = index / kCells, cell = index % kCells;
-            const unsigned settledTop = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
+            const unsigned settledTop =
+                software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
             bool seen[4] = {};
             std::string text;
             for (std::uint64_t i = 0; i < perCell; ++i) {
                 const std::uint64_t w = Word(128 + parity, (std::uint64_t{cell} << kCellShift) + i);
                 const unsigned spare = RootSpare(w);
-                if (spare <= settledTop || spare > settledTop + 3 || seen[spare - settledTop]) continue;
+                if (spare <= settledTop || spare > settledTop + 3 || seen[spare - settledTop])
+                    continue;
                 if (!RootDeparts(w)) continue;
                 seen[spare - settledTop] = true;
                 char line[80];
@@ -597,8 +612,8 @@ int RunRootMargins(std::uint64_t perCell, unsigned threads) {
         std::fputs(text.c_str(), stdout);
         cells += text.empty() ? 0u : 1u;
     }
-    std::printf("// %u of %u cells have such an input within %llu fractions of their start\n", cells,
-                2 * kCells, static_cast<unsigned long long>(perCell));
+    std::printf("// %u of %u cells have such an input within %llu fractions of their start\n",
+                cells, 2 * kCells, static_cast<unsigned long long>(perCell));
     return 0;
 }
 
@@ -687,21 +702,27 @@ int main(int argc, char** argv) {
     bool millionsGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--threads" && i + 1 < argc) threads = static_cast<unsigned>(Number(argv[++i]));
-        else if (arg == "--checkpoint" && i + 1 < argc) checkpoint = argv[++i];
-        else if (arg == "--seconds" && i + 1 < argc) seconds = static_cast<double>(Number(argv[++i]));
-        else if (arg == "--chunks" && i + 1 < argc) chunks = static_cast<std::uint32_t>(Number(argv[++i]));
+        if (arg == "--threads" && i + 1 < argc)
+            threads = static_cast<unsigned>(Number(argv[++i]));
+        else if (arg == "--checkpoint" && i + 1 < argc)
+            checkpoint = argv[++i];
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = static_cast<double>(Number(argv[++i]));
+        else if (arg == "--chunks" && i + 1 < argc)
+            chunks = static_cast<std::uint32_t>(Number(argv[++i]));
         else if (!millionsGiven && !arg.empty() && arg[0] != '-') {
             millions = Number(argv[i]);
             millionsGiven = true;
-        } else Usage();
+        } else
+            Usage();
     }
     if (which == "root") {
         if (millionsGiven) Usage();
         return RunRootEnumeration(checkpoint, threads, seconds, chunks);
     }
     if (which == "root-slack") return RunRootSlack(threads, seconds);
-    if (which == "root-margins") return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
+    if (which == "root-margins")
+        return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
     if (which != "all" && std::none_of(std::begin(kClasses), std::end(kClasses),
                                        [&](const RandomClass& c) { return which == c.name; })) {
         std::fprintf(stderr, "no class '%s'\n", which.c_str());
