@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s; %s\n", program, error.c_str(), SaverUsage(program).c_str());
         return 2;
     }
+    if (options.about != AboutWord::None)
+        return PrintAbout(options.about, program, SaverHelp(program));
     options.display.driverFolder = FolderBesideProgram(DataFolder);
     UseSaverDisplay(options.display);
     RunViewer(options.passes);

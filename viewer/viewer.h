@@ -28,6 +28,9 @@ void StartViewer(std::int16_t passLimit);
 // The command line's argument as a signed 32-bit integer: optional sign,
 // optional '$' for hexadecimal, digits and nothing else; 0 when it fails.
 std::int32_t TextToInt32(std::string_view text);
+// The first argument of a command line: its first run of bytes above 0x20
+// (bytes up to 0x20 separate arguments); empty when there is none.
+std::string_view FirstArgument(std::string_view line);
 // PassLimit from the first argument of the command line (12 without one),
 // wrapped to 16 bits and made non-negative (-32768 stays).
 void ReadPassLimit();
