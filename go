@@ -5,8 +5,11 @@
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
 #   ./go install [PREFIX]
-#                      build what an install takes (no tests) and install it
-#                      under PREFIX (/usr/local by default)
+#                      build what an install takes (no tests) and install it,
+#                      stripped, under PREFIX (/usr/local by default)
+#   ./go uninstall [PREFIX]
+#                      remove what ./go install put under PREFIX, and the
+#                      folders it made where they are empty
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
 #                      machine or for CPU (arm64, armhf, i386) with a cross compiler
 #   ./go web           build the web page into build-web/site/
@@ -96,6 +99,21 @@ install_missing() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         -o DPkg::Lock::Timeout=600 "${missing[@]}"
+}
+
+# Before a build: the packages missing, if any, can be installed (as root,
+# or with sudo); else says which they are and how to get them, and stops.
+check_can_install() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] || [ ${#sudo[@]} -eq 0 ] && return 0
+    if ! command -v sudo >/dev/null || ! sudo -v; then
+        echo "./go needs these Debian packages, which only root can install: ${missing[*]}" >&2
+        echo "Install them as root (su -c 'apt-get install ${missing[*]}'), then run ./go again." >&2
+        exit 1
+    fi
 }
 
 # npm, where the node installed has none of its own (Debian's nodejs).
@@ -251,25 +269,23 @@ case "${1:-}" in
         cd build
         exec "./$program" "$@"
         ;;
-    install)
-        install_missing "${run_packages[@]}" "${install_packages[@]}"
+    install|uninstall)
         prefix=${2:-/usr/local}
         case "$prefix" in
             /*) ;;
             *) prefix=$called_from/$prefix ;; # as the caller meant it, not from here
         esac
+        if [ "$1" = uninstall ]; then
+            exec packaging/install uninstall build "$prefix"
+        fi
+        # Before anything is built: can the prefix be written (as this user
+        # or with sudo), and can the packages missing be installed?
+        packaging/install check "$prefix"
+        check_can_install "${run_packages[@]}" "${install_packages[@]}"
+        install_missing "${run_packages[@]}" "${install_packages[@]}"
         cmake --preset default >/dev/null
         cmake --build --preset default -j "$jobs" --target installable
-        # Copied as root only where the user may not write (/usr/local, say);
-        # the build folder's install record stays the user's.
-        parent=$prefix
-        while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
-        if [ -w "$parent" ] && { [ ! -e "$prefix" ] || [ -w "$prefix" ]; }; then
-            cmake --install build --prefix "$prefix"
-        else
-            "${sudo[@]}" cmake --install build --prefix "$prefix"
-            "${sudo[@]}" chown "$(id -u):$(id -g)" build/install_manifest.txt
-        fi
+        packaging/install install build "$prefix"
         ;;
     package)
         # ./go package [arm64|armhf|i386]: for this machine, or for that CPU.
@@ -297,7 +313,7 @@ case "${1:-}" in
         ;;
     *)
         echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
-             "./go install [PREFIX] | ./go package [CPU] | ./go web | ./go serve [PORT] |" \
+             "./go install [PREFIX] | ./go uninstall [PREFIX] | ./go package [CPU] | ./go web | ./go serve [PORT] |" \
              "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] | ./go verify cpus [COUNT]" >&2
         exit 2
         ;;

@@ -297,7 +297,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
     ASSERT_EQ(Shell("dpkg-deb -x '" + package.string() + "' '" + tree.string() + "' && cd '" +
                         tree.string() +
                         "/usr/share' && file man/man6/scatter.6.gz man/man6/scatter-saver.6.gz "
-                        "doc/scatter/changelog.Debian.gz doc/scatter/README.md.gz",
+                        "doc/scatter/changelog.Debian.gz doc/scatter/changelog.gz",
                     output, scratch),
               0)
         << output;
