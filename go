@@ -12,6 +12,9 @@
 #                      folders it made where they are empty
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
 #                      machine or for CPU (arm64, armhf, i386) with a cross compiler
+#   ./go repository DIR
+#                      build the packages of every CPU and publish them in DIR
+#                      as an apt repository signed by SCATTER_REPOSITORY_KEY
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
@@ -33,9 +36,11 @@ cd "$(dirname "$0")"
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
-# What building the package needs besides: dpkg-shlibdeps and
-# dpkg-parsechangelog (with file, which CPack runs on every installed file).
-package_packages=("${install_packages[@]}" dpkg-dev file)
+# What building the Debian packages needs besides (the rest of debian/control's
+# Build-Depends is in run_packages): dpkg-buildpackage and debhelper.
+package_packages=("${install_packages[@]}" dpkg-dev debhelper)
+# What publishing an apt repository needs besides: its indexes and signature.
+repository_packages=(apt-utils gnupg xz-utils)
 # What the tests need besides: the test and benchmark libraries, a virtual X
 # display with a window manager and a keyboard typist, a headless Wayland
 # desktop with its screenshot and keyboard tools, and the package checkers.
@@ -298,6 +303,25 @@ case "${1:-}" in
             *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
         esac
         ;;
+    repository)
+        # ./go repository DIR: the packages of every CPU, published into DIR
+        # as a signed apt repository (the key: SCATTER_REPOSITORY_KEY).
+        [ $# -eq 2 ] || { echo "usage: SCATTER_REPOSITORY_KEY=KEY ./go repository DIR" >&2; exit 2; }
+        case "$2" in
+            /*) dir=$2 ;;
+            *) dir=$called_from/$2 ;;
+        esac
+        if [ -z "${SCATTER_REPOSITORY_KEY:-}" ]; then # said before anything is built
+            echo "./go repository: set SCATTER_REPOSITORY_KEY to the fingerprint of the gpg key that signs" \
+                 "the repository (a new one: gpg --quick-generate-key 'scatter archive' ed25519 sign never)" >&2
+            exit 2
+        fi
+        install_missing "${run_packages[@]}" "${package_packages[@]}" "${repository_packages[@]}"
+        install_cross
+        packaging/build-deb build-package
+        for cpu in "${cross_cpus[@]}"; do packaging/build-deb "build-package-$cpu" "$cpu"; done
+        packaging/repository "$dir" build-package "${cross_cpus[@]/#/build-package-}"
+        ;;
     web)
         build_web
         echo "The page is in build-web/site/: ./go serve shows it."
@@ -313,7 +337,7 @@ case "${1:-}" in
         ;;
     *)
         echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
-             "./go install [PREFIX] | ./go uninstall [PREFIX] | ./go package [CPU] | ./go web | ./go serve [PORT] |" \
+             "./go install [PREFIX] | ./go uninstall [PREFIX] | ./go package [CPU] | ./go repository DIR | ./go web | ./go serve [PORT] |" \
              "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] | ./go verify cpus [COUNT]" >&2
         exit 2
         ;;
