@@ -43,10 +43,12 @@ package_packages=("${install_packages[@]}" dpkg-dev debhelper)
 repository_packages=(apt-utils gnupg xz-utils)
 # What the tests need besides: the test and benchmark libraries, a virtual X
 # display with a window manager and a keyboard typist, a headless Wayland
-# desktop with its screenshot and keyboard tools, and the package checkers.
+# desktop with its screenshot and keyboard tools, the package checkers, and
+# what makes clean Debian systems and serves a repository to them.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
-               sway grim wtype lintian desktop-file-utils appstream)
+               sway grim wtype lintian desktop-file-utils appstream
+               "${repository_packages[@]}" debootstrap python3)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,
 # the service worker's list and the page's server), and what builds the
 # icon's tools for this machine; its tests drive Debian's chromium.
@@ -198,6 +200,15 @@ case "${1:-}" in
             cmake --build --preset "$preset" -j "$jobs"
             ctest --preset "$preset" -j "$jobs"
         done
+        # Then, in the ci build, the slower tests in clean Debian systems: the
+        # source package built with only its Build-Depends and autopkgtest,
+        # the apt repository installed from and upgraded.
+        if why=$(tests/release/chroot.sh can); then
+            echo "=== chroot"
+            ctest --preset chroot -j "$jobs"
+        else
+            echo "=== chroot: skipped, $why (they need root, debootstrap and mount namespaces)"
+        fi
         ;;
     fuzz)
         install_missing "${run_packages[@]}" "${fuzz_packages[@]}"

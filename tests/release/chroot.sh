@@ -31,6 +31,7 @@ chroot_base() {
     local variant=$1 base=$2
     [ -f "$base/.scatter-base-ready" ] && return 0
     rm -rf "$base"
+    mkdir -p "$(dirname "$base")"
     echo "debootstrap --variant=$variant bookworm $base $(chroot_mirror)"
     debootstrap --variant="$variant" bookworm "$base" "$(chroot_mirror)" > "$base.log" 2>&1 ||
         { tail -n 20 "$base.log"; return 1; }
@@ -51,3 +52,17 @@ chroot_run() {
         env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
         LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
+
+# Run as a program: chroot.sh bases FOLDER makes both systems in FOLDER
+# (buildd and minbase); chroot.sh can only checks. Either says why this
+# machine cannot make chroots (exit code 77).
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    { [ $# -eq 1 ] && [ "$1" = can ]; } || { [ $# -eq 2 ] && [ "$1" = bases ]; } ||
+        { echo "usage: chroot.sh can | bases FOLDER" >&2; exit 2; }
+    why=$(chroot_can) || { echo "cannot make chroots here: $why"; exit 77; }
+    [ "$1" = can ] && exit 0
+    mkdir -p "$2"
+    chroot_base buildd "$2/buildd"
+    chroot_base minbase "$2/minbase"
+fi

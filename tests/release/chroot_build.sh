@@ -4,11 +4,11 @@
 # who is not root; then lintian on the source and every binary package,
 # the .buildinfo and the debug symbols checked, and the autopkgtest tests
 # (debian/tests) run on the packages in another clean chroot.
-#   chroot_build.sh SOURCE WORK
-# WORK keeps the bookworm systems it makes (base-*) for the next run.
+#   chroot_build.sh SOURCE BASES WORK
+# BASES: the bookworm systems that chroot.sh makes (made here when missing).
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: chroot_build.sh SOURCE WORK" >&2; exit 2; }
-source=$1 work=$2
+[ $# -eq 3 ] || { echo "usage: chroot_build.sh SOURCE BASES WORK" >&2; exit 2; }
+source=$1 bases=$2 work=$3
 # shellcheck source=chroot.sh
 . "$(dirname "$0")/chroot.sh"
 why=$(chroot_can) || { echo "SKIP: cannot make chroots here: $why"; exit 77; }
@@ -17,9 +17,9 @@ mkdir -p "$work"
 rm -rf "$work/source" "$work/out"
 
 dsc=$("$source/packaging/build-deb" --source "$work/source" | tail -n 1)
-chroot_base buildd "$work/base-buildd"
+chroot_base buildd "$bases/buildd"
 root=$work/build-root
-chroot_new "$work/base-buildd" "$root"
+chroot_new "$bases/buildd" "$root"
 mkdir -p "$root/build"
 cp "$work/source"/*.dsc "$work/source"/*.tar.xz "$root/build/"
 echo "=== the Build-Depends, in the clean chroot"
@@ -46,9 +46,11 @@ grep -q '/usr/lib/debug/.build-id/.*\.debug$' <<< "$(dpkg-deb -c "$dbgsym")" ||
     fail "no debug symbols by build id in $dbgsym"
 
 echo "=== lintian on the source and binary packages"
-lintian --pedantic -I -E --fail-on error,warning,info,pedantic,experimental "$changes" 2>&1 |
-    tee "$work/lintian.log" | grep -v '^running with root privileges'
-! grep -Eq '^[EWIPXONC]: ' "$work/lintian.log" || fail "lintian has tags"
+status=0
+lintian --pedantic -I -E --fail-on error,warning,info,pedantic,experimental "$changes" \
+    > "$work/lintian.log" 2>&1 || status=$?
+grep -v '^running with root privileges' "$work/lintian.log" || echo "(no tags)"
+[ "$status" -eq 0 ] && ! grep -Eq '^[EWIPXONC]: ' "$work/lintian.log" || fail "lintian has tags"
 
 echo "=== the chroot's package against this machine's build of the same source"
 "$source/packaging/build-deb" "$work/here" > /dev/null
@@ -61,9 +63,9 @@ for deb in "$work"/out/*.deb; do
 done
 
 echo "=== autopkgtest in a clean chroot"
-chroot_base minbase "$work/base-minbase"
+chroot_base minbase "$bases/minbase"
 root=$work/test-root
-chroot_new "$work/base-minbase" "$root"
+chroot_new "$bases/minbase" "$root"
 mkdir -p "$root/packages"
 cp "$work/out"/* "$root/packages/"
 chroot_run "$root" apt-get update -qq

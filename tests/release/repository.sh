@@ -5,12 +5,13 @@
 # signed-by keyring, installs scatter and runs it; then a newer version is
 # published and apt upgrade takes it; and a repository signed by another
 # key is refused.
-#   repository.sh SOURCE WORK [CPU...]
+#   repository.sh SOURCE BASES WORK [CPU...]
+# BASES: the bookworm systems that chroot.sh makes (made here when missing).
 # CPU: the other CPUs whose packages are published beside this machine's.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: repository.sh SOURCE WORK [CPU...]" >&2; exit 2; }
-source=$1 work=$2
-shift 2
+[ $# -ge 3 ] || { echo "usage: repository.sh SOURCE BASES WORK [CPU...]" >&2; exit 2; }
+source=$1 bases=$2 work=$3
+shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=chroot.sh
 . "$here/chroot.sh"
@@ -64,9 +65,9 @@ done
 url=http://127.0.0.1:$port
 
 echo "=== a clean chroot adds the repository and installs scatter"
-chroot_base minbase "$work/base-minbase"
+chroot_base minbase "$bases/minbase"
 root=$work/user-root
-chroot_new "$work/base-minbase" "$root"
+chroot_new "$bases/minbase" "$root"
 cp "$work/repository/scatter-archive-keyring.gpg" "$root/usr/share/keyrings/"
 echo "deb [signed-by=/usr/share/keyrings/scatter-archive-keyring.gpg] $url/good bookworm main" \
     > "$root/etc/apt/sources.list.d/scatter.list"
