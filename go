@@ -12,6 +12,8 @@
 #                      folders it made where they are empty
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
 #                      machine or for CPU (arm64, armhf, i386) with a cross compiler
+#   ./go dist [FOLDER] write the release tarball scatter-<version>.tar.xz
+#                      (the same bytes from the same tree) into FOLDER (build-dist/)
 #   ./go repository DIR
 #                      build the packages of every CPU and publish them in DIR
 #                      as an apt repository signed by SCATTER_REPOSITORY_KEY
@@ -314,6 +316,15 @@ case "${1:-}" in
             *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
         esac
         ;;
+    dist)
+        # ./go dist [FOLDER]: the release tarball, into build-dist/ by default.
+        install_missing git xz-utils dpkg-dev
+        case "${2:-build-dist}" in
+            /*) dir=${2} ;;
+            *) dir=$called_from/${2:-build-dist} ;;
+        esac
+        packaging/dist "$dir"
+        ;;
     repository)
         # ./go repository DIR: the packages of every CPU, published into DIR
         # as a signed apt repository (the key: SCATTER_REPOSITORY_KEY).
@@ -348,7 +359,7 @@ case "${1:-}" in
         ;;
     *)
         echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
-             "./go install [PREFIX] | ./go uninstall [PREFIX] | ./go package [CPU] | ./go repository DIR | ./go web | ./go serve [PORT] |" \
+             "./go install [PREFIX] | ./go uninstall [PREFIX] | ./go package [CPU] | ./go dist [FOLDER] | ./go repository DIR | ./go web | ./go serve [PORT] |" \
              "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] | ./go verify cpus [COUNT]" >&2
         exit 2
         ;;
