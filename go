@@ -2,13 +2,15 @@
 # Sets up what a Debian machine lacks, builds, and runs the tests or the program.
 #   ./go test [REGEX]  build with warnings as errors and run every test (with
 #                      REGEX: only the ci preset's tests whose names match)
+#   ./go format        format the C++ sources in place with .clang-format
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
 #   ./go install [PREFIX]
 #                      build what an install takes (no tests) and install it
 #                      under PREFIX (/usr/local by default)
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
-#                      machine or for CPU (arm64, armhf, i386) with a cross compiler
+#                      machine or for CPU (an architecture of cmake/cpus.table)
+#                      with a cross compiler
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
@@ -20,11 +22,18 @@
 #                      the fast root against its definition on every input,
 #                      resumed from tests/verify/root.checkpoint
 #   ./go verify cpus [COUNT]
-#                      the renderers of arm64, armhf and i386 under qemu-user
-#                      against this machine's on COUNT (5000) random cases each
+#                      the renderers of the other CPUs (cmake/cpus.table) under
+#                      qemu-user against this machine's on COUNT (5000) random
+#                      cases each
 set -euo pipefail
 called_from=$PWD
 cd "$(dirname "$0")"
+
+# The usage is the comment at the top of this file.
+usage() {
+    echo "usage:" >&2
+    sed -n '3,/^set -euo/{/^#/s/^# \{0,1\}//p}' go >&2
+}
 
 # What building and running the programs needs.
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
@@ -46,21 +55,22 @@ web_packages=(emscripten nodejs cmake make g++ libpng-dev)
 browser_packages=(chromium)
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
-# What building for and testing on Debian's other CPUs needs (cmake/cpus.cmake):
-# the architectures added to dpkg, each one's cross compiler and its
-# multiarch libraries beside the host's, and qemu-user to run its programs.
-cross_cpus=(arm64 armhf i386)
+# What building for and testing on Debian's other CPUs needs: the
+# architectures added to dpkg, each one's cross compiler and its multiarch
+# libraries beside the host's, and qemu-user to run its programs. The CPUs
+# are the lines of cmake/cpus.table: ARCH PROCESSOR GNU_TYPE MULTIARCH QEMU.
+cpu_rows() { grep -Ev '^[[:space:]]*(#|$)' cmake/cpus.table; }
+cpu_field() { # CPU FIELD: the table's column FIELD (1-5) for CPU, nothing if none
+    cpu_rows | awk -v cpu="$1" -v field="$2" '$1 == cpu { print $field }'
+}
+mapfile -t cross_cpus < <(cpu_rows | awk '{ print $1 }')
 cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
 cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
     local cpu library
     [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
     echo qemu-user
     for cpu in "$@"; do
-        case "$cpu" in
-            arm64) echo g++-aarch64-linux-gnu ;;
-            armhf) echo g++-arm-linux-gnueabihf ;;
-            i386) echo g++-i686-linux-gnu ;;
-        esac
+        echo "g++-$(cpu_field "$cpu" 3)"
         for library in "${cross_libraries[@]}"; do echo "$library:$cpu"; done
     done
 }
@@ -138,11 +148,7 @@ verify_cpus() {
         cmake --build --preset "$cpu" -j "$jobs" --target "${renderers[@]}"
     done
     for cpu in "${cross_cpus[@]}"; do
-        case "$cpu" in
-            arm64) emulator=(qemu-aarch64 -L /) ;;
-            armhf) emulator=(qemu-arm -L /) ;;
-            i386) emulator=(qemu-i386 -L /) ;;
-        esac
+        emulator=("$(cpu_field "$cpu" 5)" -L /)
         echo "=== $cpu"
         node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \
             build "build-$cpu" "${emulator[@]}" > "build-$cpu/renderers_match.log" || status=1
@@ -272,15 +278,18 @@ case "${1:-}" in
         fi
         ;;
     package)
-        # ./go package [arm64|armhf|i386]: for this machine, or for that CPU.
-        install_missing "${run_packages[@]}" "${package_packages[@]}"
-        case "${2:-}" in
-            "") packaging/build-deb build-package ;;
-            arm64|armhf|i386)
-                install_cross "$2"
-                packaging/build-deb "build-package-$2" "$2" ;;
-            *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
-        esac
+        # ./go package [CPU]: for this machine, or for that CPU.
+        if [ -z "${2:-}" ]; then
+            install_missing "${run_packages[@]}" "${package_packages[@]}"
+            packaging/build-deb build-package
+        elif [ -n "$(cpu_field "$2" 1)" ]; then
+            install_missing "${run_packages[@]}" "${package_packages[@]}"
+            install_cross "$2"
+            packaging/build-deb "build-package-$2" "$2"
+        else
+            echo "./go package: no CPU '$2'; the CPUs are: ${cross_cpus[*]}" >&2
+            exit 2
+        fi
         ;;
     web)
         build_web
@@ -295,10 +304,11 @@ case "${1:-}" in
         build_web
         exec node web/serve.mjs build-web/site "$port"
         ;;
+    help|-h|--help)
+        usage
+        ;;
     *)
-        echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
-             "./go install [PREFIX] | ./go package [CPU] | ./go web | ./go serve [PORT] |" \
-             "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] | ./go verify cpus [COUNT]" >&2
+        usage
         exit 2
         ;;
 esac
