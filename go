@@ -42,10 +42,12 @@ install_packages=(go-md2man)
 # What building the package needs besides: dpkg-shlibdeps and
 # dpkg-parsechangelog (with file, which CPack runs on every installed file).
 package_packages=("${install_packages[@]}" dpkg-dev file)
-# What the tests need besides: the test and benchmark libraries, a virtual X
+# What the tests need besides: the formatter of the sources (whose version,
+# 14 on Debian 12, .clang-format was written for), the test and benchmark
+# libraries, a virtual X
 # display with a window manager and a keyboard typist, a headless Wayland
 # desktop with its screenshot and keyboard tools, and the package checkers.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+test_packages=(clang-format libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
                sway grim wtype lintian desktop-file-utils appstream)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,
@@ -124,6 +126,31 @@ install_test_modules() {
     fi
 }
 
+# The C++ sources that .clang-format governs: every .cpp and .h of the tree
+# (not the .inc tables, whose layout is their own), as git knows them, or
+# as found where the tree is not a git checkout.
+cpp_sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -- '*.cpp' '*.h'
+    else
+        find . -type d \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o \
+            -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort
+    fi
+}
+
+# Stops, naming them, when sources differ from what clang-format makes of them.
+check_format() {
+    local file differ=()
+    while IFS= read -r file; do
+        clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || differ+=("$file")
+    done < <(cpp_sources)
+    [ ${#differ[@]} -eq 0 ] && return 0
+    echo "These files differ from .clang-format:" >&2
+    printf '  %s\n' "${differ[@]}" >&2
+    echo "Format them in place with ./go format (clang-format -i), check the change and commit it." >&2
+    exit 1
+}
+
 build_web() {
     install_missing "${web_packages[@]}"
     cmake --preset web >/dev/null
@@ -165,6 +192,7 @@ case "${1:-}" in
             "${web_packages[@]}" "${browser_packages[@]}" "${fuzz_packages[@]}"
         install_cross
         install_test_modules
+        check_format
         if [ $# -gt 1 ]; then
             # The edit-compile-test loop: the ci preset's tests that match.
             cmake --preset ci
@@ -181,6 +209,10 @@ case "${1:-}" in
             cmake --build --preset "$preset" -j "$jobs"
             ctest --preset "$preset" -j "$jobs"
         done
+        ;;
+    format)
+        install_missing clang-format
+        cpp_sources | xargs -d '\n' clang-format -i
         ;;
     fuzz)
         install_missing "${run_packages[@]}" "${fuzz_packages[@]}"
