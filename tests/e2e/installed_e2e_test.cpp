@@ -309,6 +309,12 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
         EXPECT_NE(line.find("max compression"), std::string::npos) << line;
     EXPECT_NE(ReadFile(tree / "usr/share/doc/scatter/copyright").find("License: Expat"),
               std::string::npos);
+    // The README is the user's, not the source tree's: it names no build
+    // commands or folders.
+    const std::string readme = ReadFile(tree / "usr/share/doc/scatter/README");
+    EXPECT_EQ(readme, ReadFile(SCATTER_SOURCE_DIR "/packaging/README"));
+    for (const char* foreign : {"./go", "build/", "cmake", ".md"})
+        EXPECT_EQ(readme.find(foreign), std::string::npos) << foreign;
     int programs = 0;
     for (const char* folder : {"usr/games", "usr/libexec/xscreensaver"})
         for (const auto& entry : fs::directory_iterator(tree / folder)) {
