@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 new_key() { # GNUPGHOME NAME: prints the new key's fingerprint
     mkdir -m 0700 -p "$1"
-    GNUPGHOME=$1 gpg --batch --quiet --passphrase '' --quick-generate-key "$2" ed25519 sign never
+    GNUPGHOME=$1 gpg --batch --quiet --passphrase '' --quick-generate-key "$2" ed25519 sign never 2> /dev/null
     GNUPGHOME=$1 gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr/ { print $10; exit }'
 }
 key=$(new_key "$work/gnupg" "scatter test archive <archive@scatter.invalid>")
@@ -54,7 +54,7 @@ mkdir -p "$work/served"
 rm -f "$work/served/good" "$work/served/other"
 ln -s "$work/repository" "$work/served/good"
 ln -s "$work/other-repository" "$work/served/other"
-/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$work/served" 0 > "$work/server.log" 2>&1 &
+"${SCATTER_PYTHON:-/usr/bin/python3}" -u -m http.server --bind 127.0.0.1 --directory "$work/served" 0 > "$work/server.log" 2>&1 &
 server=$!
 for _ in $(seq 50); do
     port=$(sed -n 's/^Serving HTTP on [0-9.]* port \([0-9]*\) .*/\1/p' "$work/server.log")
