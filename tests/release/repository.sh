@@ -31,6 +31,7 @@ new_key() { # GNUPGHOME NAME: prints the new key's fingerprint
 }
 key=$(new_key "$work/gnupg" "scatter test archive <archive@scatter.invalid>")
 other_key=$(new_key "$work/other-gnupg" "another archive <other@scatter.invalid>")
+[ -n "$key" ] && [ -n "$other_key" ] || fail "gpg made no throw-away keys"
 
 echo "=== the packages: this machine's CPU and ${*:-no other}"
 "$source/packaging/build-deb" "$work/packages/host" > /dev/null
