@@ -197,7 +197,7 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     int versions = 0;
     for (std::string line; std::getline(changelog, line);) {
         if (!line.starts_with("scatter (")) continue;
-        const std::string version = line.substr(9, line.find('-') - 9);
+        const std::string version = line.substr(9, line.find(')') - 9);
         ++versions;
         EXPECT_NE(appstream.find("<release version=\"" + version + "\""), std::string::npos)
             << version;
