@@ -20,9 +20,6 @@ void PlatformStart(int argc, char** argv);
 void OpenStandardStreams();
 // Graphics library initialisation: no mode entered, status 0.
 void GraphicsStart();
-// Keyboard and text-screen library initialisation. Break checking needs no
-// set-up (the back end reports Ctrl-Break when polled), so this does nothing.
-void KeyboardStart();
 
 // The text after the program name.
 std::string_view CommandLine();

@@ -17,7 +17,7 @@ inline constexpr std::int64_t LargestPace = 100'000'000; // points per second
 // nothing else (no sign, blank, point, exponent or base prefix), leading
 // zeros allowed, from `low` to `high` (0 <= low <= high < 2^62); nothing
 // otherwise. The programs' pass limit argument is not one of these: it is
-// read as the command line's integer (viewer/driver.cpp).
+// read as the command line's integer (viewer/program.cpp).
 std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t low,
                                              std::int64_t high);
 

@@ -1,9 +1,9 @@
 // The page's keys as the PC keyboard's: each key event goes to the PC
-// keyboard (platform/keyboard/pc_keys.h) with the character the page says the
+// keyboard (platform/display/pc_keys.h) with the character the page says the
 // key types as its text. Print Screen never reaches the program.
 #include <emscripten.h>
 
-#include "platform/keyboard/pc_keys.h"
+#include "platform/display/pc_keys.h"
 #include "platform/web/page.h"
 #include "platform/web/parts.h"
 

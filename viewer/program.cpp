@@ -76,13 +76,13 @@ void CoprocessorStart() {
 
 namespace {
 
-// Start-up before the pass limit: the platform, the coprocessor check, the
-// graphics and the keyboard libraries.
+// Start-up before the pass limit: the platform, the coprocessor check and
+// the graphics library. The keyboard library needs no start: its buffer is
+// ready at load, and Ctrl-Break comes through the back end's heartbeat.
 void StartLibraries(int argc, char** argv) {
     PlatformStart(argc, argv);
     CoprocessorStart();
     GraphicsStart();
-    KeyboardStart();
 }
 
 } // namespace
