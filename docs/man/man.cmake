@@ -1,12 +1,12 @@
 # Makes one manual page from its Markdown source in docs/man/: every line
-# `@README Heading@` becomes the body of that section of the README up to
+# `@MANUAL Heading@` becomes the body of that section of docs/manual.md up to
 # the next heading of any level (so that a subsection can hold what only the
-# README says, such as what is in the build folder), the @VARIABLES@ are
+# manual says, such as what is in the build folder), the @VARIABLES@ are
 # filled in, and go-md2man turns the result into roff. Run as a script:
-#   cmake -DSOURCE=<page.md> -DREADME=<README.md> -DOUTPUT=<page> -DMD2MAN=<go-md2man>
+#   cmake -DSOURCE=<page.md> -DMANUAL=<manual.md> -DOUTPUT=<page> -DMD2MAN=<go-md2man>
 #         -DPROJECT_VERSION=... -DSCATTER_DATE=... -DSCATTER_DATA_FROM_GAMESDIR=... -P man.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var SOURCE README OUTPUT MD2MAN)
+foreach(var SOURCE MANUAL OUTPUT MD2MAN)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "man.cmake: ${var} not set")
   endif()
@@ -36,10 +36,10 @@ function(restore line out)
   string(REPLACE "${backslash}" "\\" line "${line}")
   set(${out} "${line}" PARENT_SCOPE)
 endfunction()
-read_lines("${README}" readme_lines)
+read_lines("${MANUAL}" manual_lines)
 
 # A table that is too wide for 80 columns (more than two columns, or a line
-# longer than 80 characters in the README) becomes a list instead: each row
+# longer than 80 characters in the manual) becomes a list instead: each row
 # headed by its first cell, with the cell of the column "meaning" (else of
 # the last column) first and the others after it as "Header: cell." A
 # narrow table stays a table. `rows` are the table's lines, still encoded as
@@ -120,13 +120,13 @@ function(table_text rows out)
   set(${out} "${${out}}${text}" PARENT_SCOPE)
 endfunction()
 
-# The body of the README section headed `heading`, into `out`.
-function(readme_section heading out)
+# The body of the manual's section headed `heading`, into `out`.
+function(manual_section heading out)
   set(body "")
   set(level 0)
   set(in_code FALSE)
   set(table "")
-  foreach(raw IN LISTS readme_lines)
+  foreach(raw IN LISTS manual_lines)
     restore("${raw}" line)
     if(level GREATER 0 AND NOT in_code AND line MATCHES "^\\|")
       list(APPEND table "${raw}")
@@ -160,7 +160,7 @@ function(readme_section heading out)
     table_text("${table}" body)
   endif()
   if(level EQUAL 0)
-    message(FATAL_ERROR "${README}: no section \"${heading}\" for ${SOURCE}")
+    message(FATAL_ERROR "${MANUAL}: no section \"${heading}\" for ${SOURCE}")
   endif()
   set(${out} "${body}" PARENT_SCOPE)
 endfunction()
@@ -169,8 +169,8 @@ read_lines("${SOURCE}" source_lines)
 set(page "")
 foreach(line IN LISTS source_lines)
   restore("${line}" line)
-  if(line MATCHES "^@README (.+)@$")
-    readme_section("${CMAKE_MATCH_1}" body)
+  if(line MATCHES "^@MANUAL (.+)@$")
+    manual_section("${CMAKE_MATCH_1}" body)
     string(APPEND page "${body}")
   else()
     string(APPEND page "${line}\n")
