@@ -23,6 +23,10 @@ void SignalBreak();
 // few words ("DISPLAY is not set", SDL's reason): the graphics library adds it
 // to the line on standard error that explains its failure.
 void ReportDisplayFailure(std::string_view reason);
+// Ends the program as a drawing call outside graphics mode does: `cause` as
+// a line on standard error (none when empty), then the graphics library's
+// message and exit code 1. For a display that can no longer be drawn.
+[[noreturn]] void EndGraphicsUnusable(std::string_view cause);
 
 // --- provided by each back end ---
 

@@ -2,7 +2,6 @@
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/files/png.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
+#include "platform/picture_line.h"
 #include "tools/render_options.h"
 #include "viewer/viewer.h"
 
@@ -86,8 +86,9 @@ int Render(const RenderOptions& options) {
         Picture.number = k;
         Picture.points = 0;
         RunPicture();
-        std::printf("picture %" PRId64 " %s colour=%d points=%" PRId64 "\n", k,
-                    PictureParameters().c_str(), Picture.startColour, Picture.points);
+        const std::string line =
+            PictureLine(k, PictureParameters(), Picture.startColour, Picture.points);
+        std::printf("%s\n", line.c_str());
         CheckOutput();
         if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
     }

@@ -6,9 +6,11 @@
 
 #include "platform/backend.h"
 #include "platform/display/pc_keys.h"
-#include "platform/sdl/display.h"
 #include "platform/sdl/display_lost.h"
+#include "platform/sdl/internal.h"
 #include "platform/sdl/x_errors.h"
+
+namespace sdl {
 
 namespace {
 
@@ -81,3 +83,5 @@ void PumpEvents() {
     // Closing the window is the Esc key; it waits for room in the buffer.
     if (ClosePending && PushKey(27, 1)) ClosePending = false;
 }
+
+} // namespace sdl
