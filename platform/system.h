@@ -32,6 +32,8 @@ void AddExitProc(void (*proc)());
 
 // Writes text to the program's standard output (the text screen).
 void WriteText(std::string_view text);
+// Writes `text` to standard error as it is.
+void WriteError(std::string_view text);
 // Writes "PROGRAM: `text`" and a line feed to standard error.
 void WriteErrorLine(std::string_view text);
 

@@ -24,8 +24,7 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
 // "HH:MM:SS.hh": hours 00-23, minutes and seconds 00-59, hundredths 00-99,
 // each exactly two digits; nothing else is accepted.
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
-// The row of the adapter table named `name` (cga, mcga, ega, ega64, egamono,
-// herc, vga, pc3270), or nothing.
+// The row of the adapter table named `name` (AdapterNames()), or nothing.
 std::optional<int> ParseAdapter(std::string_view name);
 // The host's local wall-clock time to hundredths.
 TimeOfDay HostTimeOfDay();
