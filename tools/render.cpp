@@ -2,7 +2,6 @@
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +12,8 @@
 #include "platform/files/png.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
+#include "platform/picture_line.h"
+#include "platform/system.h"
 #include "tools/render_options.h"
 #include "viewer/viewer.h"
 
@@ -113,8 +114,9 @@ int Render(const RenderOptions& options) {
         Picture.number = k;
         Picture.points = 0;
         RunPicture();
-        std::printf("picture %" PRId64 " %s colour=%d points=%" PRId64 "\n", k,
-                    PictureParameters().c_str(), Picture.startColour, Picture.points);
+        const std::string line =
+            PictureLine(k, PictureParameters(), Picture.startColour, Picture.points);
+        std::printf("%s\n", line.c_str());
         CheckOutput();
         if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
     }
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     const char* program = slash != nullptr ? slash + 1 : argv[0];
     RenderOptions options;
     if (!ParseRenderOptions(argc, argv, options)) {
-        std::fprintf(stderr, "%s\n", RenderUsage(program).c_str());
+        WriteError(RenderUsage(program) + "\n");
         return 2;
     }
     if (options.about != AboutWord::None) return PrintAbout(options.about, program, Help(program));
@@ -158,8 +160,8 @@ int main(int argc, char** argv) {
             throw OutputFailed{"standard output", errno};
         if (std::fclose(stdout) != 0) throw OutputFailed{"standard output", errno};
     } catch (const OutputFailed& failed) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, failed.what.c_str(),
-                     failed.error != 0 ? std::strerror(failed.error) : "write failed");
+        WriteErrorLine("cannot write " + failed.what + ": " +
+                       (failed.error != 0 ? std::strerror(failed.error) : "write failed"));
         code = 1;
     }
     // The platform's own messages (a fatal error, a missing driver file).
