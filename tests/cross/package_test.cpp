@@ -80,7 +80,7 @@ TEST_F(CrossPackage, ControlFieldsNameTheCpuAndItsLibraries) {
 TEST_F(CrossPackage, PreDependsOnSse2OnlyOnI386) {
     const Ran field = Command("dpkg-deb -f " + Quoted(Package) + " Pre-Depends");
     ASSERT_EQ(field.code, 0);
-    EXPECT_EQ(field.out, std::string(SCATTER_CPU) == "i386" ? "sse2-support\n" : "") << field.out;
+    EXPECT_EQ(field.out, std::string(SCATTER_CPU) == "i386" ? "sse2-support\n" : "\n") << field.out;
 }
 
 TEST_F(CrossPackage, ProgramsAreOfTheCpuBesideTheirDriverFiles) {
