@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Clean Debian 12 systems in folders, for the tests that build, install and
 # upgrade the packages as a Debian user would. Sourced by those tests:
 #   chroot_can                 may this process make chroots? (root,
