@@ -61,7 +61,7 @@ repository_packages=(apt-utils gnupg xz-utils)
 test_packages=(clang-format libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
                sway grim wtype lintian desktop-file-utils appstream
-               "${repository_packages[@]}" debootstrap python3)
+               "${repository_packages[@]}" debootstrap python3 faketime)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,
 # the service worker's list and the page's server), and what builds the
 # icon's tools for this machine; its tests drive Debian's chromium.

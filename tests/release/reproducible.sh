@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The same bytes from any builder: packaging/build-deb three times, in three
 # folders, under the umasks 022, 002 and 077, in different locales and time
-# zones (one of them already on the next calendar day), then every file of
+# zones (one of them already on the next calendar day), the last at another
+# time of day (13 hours on, with faketime where it is installed), then every file of
 # the three builds is compared (the source package, the tarball, the binary
 # and debug-symbol packages; not the .buildinfo and .changes, which record
 # the build's own environment), and every package's members and files must
@@ -12,16 +13,24 @@ set -euo pipefail
 source=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-build() { # FOLDER UMASK ENVIRONMENT...
-    local folder=$1 mask=$2
+build() { # FOLDER UMASK [faketime OFFSET] ENVIRONMENT...
+    local folder=$1 mask=$2 clock=()
     shift 2
-    echo "=== umask $mask, $*: $folder"
+    if [ "$1" = faketime ]; then
+        if command -v faketime > /dev/null; then
+            clock=(faketime -f "$2")
+        else
+            echo "faketime is not installed: this build's time of day is not moved"
+        fi
+        shift 2
+    fi
+    echo "=== umask $mask, ${clock[*]:-the clock as it is}, $*: $folder"
     (umask "$mask" && env -u LC_ALL -u LANG -u LANGUAGE -u TZ "$@" \
-        "$source/packaging/build-deb" "$folder" >/dev/null)
+        "${clock[@]}" "$source/packaging/build-deb" "$folder" >/dev/null)
 }
 build "$work/a" 022 LC_ALL=C.UTF-8 TZ=UTC
 build "$work/elsewhere/deeper/b" 002 LANG=fr_FR.UTF-8 LANGUAGE=fr TZ=Pacific/Kiritimati
-build "$work/c" 077 LC_ALL=C TZ=America/Los_Angeles
+build "$work/c" 077 faketime +13h LC_ALL=C TZ=America/Los_Angeles
 
 status=0
 artefacts() { # FOLDER: the files compared, one a line
