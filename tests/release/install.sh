@@ -25,8 +25,23 @@ for program in "$prefix"/games/* "$prefix"/libexec/xscreensaver/*; do
 done
 "$prefix/games/scatter-render" --clock 13:45:30.25 --passes 1 | grep -q '^picture 1 ' ||
     fail "the installed renderer does not draw"
-"$source/packaging/install" uninstall "$build" "$prefix"
+# Installed again over itself, then removed: the folders the first install
+# made go too.
+"$source/packaging/install" install "$build" "$prefix" > /dev/null || fail "the install over itself"
+"$source/packaging/install" uninstall "$build" "$prefix" || fail "the uninstall"
 [ ! -e "$work/fresh" ] || fail "the uninstall left: $(find "$work/fresh")"
+
+# A prefix that has every folder already: the uninstall removes the files
+# and no folder.
+"$source/packaging/install" install "$build" "$prefix" > /dev/null
+cp -a "$prefix" "$work/every-folder"
+find "$work/every-folder" ! -type d -delete
+"$source/packaging/install" uninstall "$build" "$prefix" > /dev/null
+"$source/packaging/install" install "$build" "$work/every-folder" > /dev/null
+"$source/packaging/install" uninstall "$build" "$work/every-folder" > /dev/null ||
+    fail "the uninstall from a prefix whose folders were all there"
+[ -z "$(find "$work/every-folder" ! -type d)" ] && [ -d "$work/every-folder/share/games/scatter" ] ||
+    fail "the uninstall from a prefix whose folders were all there left: $(find "$work/every-folder")"
 
 # A prefix with folders of its own: they and the user's file stay.
 prefix=$work/shared
