@@ -110,7 +110,7 @@ echo "deb [signed-by=/usr/share/keyrings/scatter-archive-keyring.gpg] $url/other
     > "$root/etc/apt/sources.list.d/scatter.list"
 status=0
 chroot_run "$root" apt-get update > "$work/other.log" 2>&1 || status=$?
-grep -E "NO_PUBKEY|not signed" "$work/other.log" | head -n 3
+grep -E "NO_PUBKEY|not signed" "$work/other.log" | head -n 3 || true
 [ "$status" -ne 0 ] && grep -q "NO_PUBKEY" "$work/other.log" ||
     fail "apt took a repository signed by another key (exit code $status)"
 rm -rf "$root"
