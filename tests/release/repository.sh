@@ -3,8 +3,8 @@
 # publishes the packages of every CPU signed by a throw-away key; served on
 # 127.0.0.1 (a free port), a clean Debian 12 chroot adds it with a
 # signed-by keyring, installs scatter and runs it; then a newer version is
-# published and apt upgrade takes it; and a repository signed by another
-# key is refused.
+# published and apt upgrade takes it, and apt purge leaves no file of it
+# behind; and a repository signed by another key is refused.
 #   repository.sh SOURCE BASES WORK [CPU...]
 # BASES: the bookworm systems that chroot.sh makes (made here when missing).
 # CPU: the other CPUs whose packages are published beside this machine's.
@@ -104,6 +104,12 @@ chroot_run "$root" apt-get upgrade -y 2>&1 | tee "$work/upgrade.log" | grep -E "
 now=$(chroot_run "$root" dpkg-query -W -f '${Version}' scatter)
 [ "$now" = "$newer" ] || fail "after apt upgrade scatter is $now, not $newer"
 echo "upgraded: $old -> $now"
+
+echo "=== purged, scatter leaves nothing behind"
+chroot_run "$root" apt-get purge -y scatter > "$work/purge.log" 2>&1 || { tail -n 5 "$work/purge.log"; fail "apt-get purge"; }
+left=$(cd "$root" && find usr/games usr/share/games usr/libexec/xscreensaver usr/share/doc/scatter \
+    usr/share/man/man6 usr/share/applications -name '*scatter*' 2> /dev/null || true)
+[ -z "$left" ] || fail "the purge left: $left"
 
 echo "=== a repository signed by another key is refused"
 echo "deb [signed-by=/usr/share/keyrings/scatter-archive-keyring.gpg] $url/other bookworm main" \
