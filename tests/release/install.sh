@@ -71,6 +71,13 @@ if [ "$(id -u)" -eq 0 ] && ! command -v sudo > /dev/null; then
         *"sudo is not installed"*"./go install ~/.local"*) ;;
         *) fail "the check as nobody says: $message" ;;
     esac
+    # ./go install checks first: it ends at once, before it sets anything
+    # up or builds.
+    status=0
+    message=$(setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        "$source/go" install "$work/roots/prefix" 2>&1) || status=$?
+    [ "$status" -eq 1 ] && [[ "$message" == "cannot install into $work/roots/prefix: "* ]] ||
+        fail "./go install as nobody gave exit code $status and said: $message"
 else
     echo "not root or sudo installed: the check of a user without sudo is not run"
 fi
