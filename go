@@ -214,13 +214,14 @@ case "${1:-}" in
             root)
                 # Every input, in chunks; stopped with Ctrl-C it writes the
                 # checkpoint, from which the next run goes on.
-                threads=${3:-$jobs}
-                if ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
+                # Without THREADS, one per core this process may run on.
+                threads=${3:-}
+                if [ -n "$threads" ] && ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
                     echo "usage: ./go verify root [THREADS]" >&2
                     exit 2
                 fi
                 exec build/fast_forms_verify root --checkpoint tests/verify/root.checkpoint \
-                    --threads "$threads"
+                    ${threads:+--threads "$threads"}
                 ;;
             root-margins)
                 exec build/fast_forms_verify root-margins "${3:-64}"

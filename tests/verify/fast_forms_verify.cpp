@@ -18,8 +18,18 @@
 //   fast_forms_verify root-slack [--threads N] [--seconds S]
 //       every input whose double root lies exactly one past its cell's
 //       settled range: whether the table's bounds could be one higher.
+//   fast_forms_verify root-sample [--chunks N] [--seed S] [--threads N]
+//       N chunks of the root enumeration drawn at random (4 by default;
+//       the seed is printed, and taken from SCATTER_ROOT_SEED when set),
+//       and the first and last fractions of every cell of the table.
+//   fast_forms_verify root-digest
+//       the digests of the root's table and code that a checkpoint records.
 //
-// The exit code is 1 when there is a mismatch, 2 on a usage error.
+// Threads: one per core the process may run on (its affinity mask, as
+// taskset sets it), unless --threads says otherwise.
+//
+// The exit code is 1 when there is a mismatch or a construction built fewer
+// inputs than it must, 2 on a usage error.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -39,6 +50,9 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
+#include "root_code_digest.h"
 #include "tests/fast_forms_cases.h"
 #include "tests/fatal_catcher.h"
 
@@ -363,11 +377,33 @@ std::uint64_t ChunkFirstFraction(std::uint32_t chunk) {
     return std::uint64_t{reversed} << kChunkBits;
 }
 
+// The root's table as the fast root reads it, its cell bits and lowest
+// spare value included: FNV-1a over them, as 16 hex digits.
+std::string RootTableDigest() {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto add = [&](unsigned value) {
+        for (int byte = 0; byte < 2; ++byte, value >>= 8) {
+            hash ^= value & 0xFF;
+            hash *= 0x100000001B3u;
+        }
+    };
+    add(software::SquareRootCellBits);
+    add(software::SquareRootLowestSpare);
+    for (const std::uint16_t count : software::SquareRootFastLimits.count)
+        add(count);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 struct Checkpoint {
     std::vector<bool> done = std::vector<bool>(kChunks, false);
     std::uint64_t inputs = 0, mismatches = 0;
     double seconds = 0;
     std::vector<std::string> mismatchLines;
+    // What the record was made by: the digests of the root's table and of
+    // its code when the first chunk was compared.
+    std::string table = RootTableDigest(), code = kRootCodeDigest;
 
     std::uint32_t DoneCount() const {
         return static_cast<std::uint32_t>(std::count(done.begin(), done.end(), true));
@@ -378,6 +414,8 @@ struct Checkpoint {
 bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
     std::ifstream in(path);
     if (!in) return false;
+    checkpoint.table.clear();
+    checkpoint.code.clear();
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -391,6 +429,10 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
             fields >> checkpoint.seconds;
         else if (key == "mismatch")
             checkpoint.mismatchLines.push_back(line);
+        else if (key == "table")
+            fields >> checkpoint.table;
+        else if (key == "code")
+            fields >> checkpoint.code;
         else if (key == "done") {
             std::string range;
             while (fields >> range) {
@@ -412,7 +454,11 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     out << "# The Real6 root compared with its definition on every input: both\n"
            "# exponent parities with every fraction, in "
         << kChunks << " chunks of 2^" << kChunkBits
-        << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify.\n";
+        << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify. The\n"
+           "# record holds for the root's table and code ("
+        << kRootCodeFiles << ")\n# whose digests are these, and is started again for any others.\n";
+    out << "table " << checkpoint.table << "\n";
+    out << "code " << checkpoint.code << "\n";
     out << "chunks_done " << done << " of " << kChunks << (done == kChunks ? " complete" : "")
         << "\n";
     out << "inputs " << checkpoint.inputs << "\n";
@@ -489,7 +535,15 @@ std::uint64_t RunChunk(std::uint32_t chunk, std::uint64_t& compared,
 int RunRootEnumeration(const std::string& path, unsigned threads, double limitSeconds,
                        std::uint32_t chunkLimit) {
     Checkpoint checkpoint;
-    if (ReadCheckpoint(path, checkpoint))
+    const bool read = ReadCheckpoint(path, checkpoint);
+    if (read && (checkpoint.table != RootTableDigest() || checkpoint.code != kRootCodeDigest)) {
+        std::printf("%s is the record of another root (table %s, code %s; this build's %s, %s): "
+                    "starting again\n",
+                    path.c_str(), checkpoint.table.empty() ? "-" : checkpoint.table.c_str(),
+                    checkpoint.code.empty() ? "-" : checkpoint.code.substr(0, 16).c_str(),
+                    RootTableDigest().c_str(), std::string(kRootCodeDigest).substr(0, 16).c_str());
+        checkpoint = Checkpoint{};
+    } else if (read)
         std::printf("resuming from %s: %u of %u chunks done, %llu inputs, %llu mismatches\n",
                     path.c_str(), checkpoint.DoneCount(), kChunks,
                     static_cast<unsigned long long>(checkpoint.inputs),
@@ -569,6 +623,78 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                 static_cast<unsigned long long>(checkpoint.mismatches), checkpoint.seconds,
                 done == kChunks ? ": every input compared" : " (stopped; run again to go on)");
     return checkpoint.mismatches != 0 ? 1 : 0;
+}
+
+// Chunks of the enumeration drawn at random from `seed`, and the edges of
+// every cell of the table: its first 2^15 and last 2^10 fractions of each
+// parity, where the settled range's bound is tightest and where it changes.
+// For the tests: a changed table or fast root shows here in seconds.
+int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads) {
+    std::mt19937_64 rng(seed);
+    std::set<std::uint32_t> drawn;
+    while (drawn.size() < std::min(chunkCount, kChunks))
+        drawn.insert(static_cast<std::uint32_t>(rng() % kChunks));
+    const std::vector<std::uint32_t> chunks(drawn.begin(), drawn.end());
+    std::printf("root-sample: seed %llu (fast_forms_verify root-sample --chunks %u --seed %llu, "
+                "or SCATTER_ROOT_SEED=%llu), chunks",
+                static_cast<unsigned long long>(seed), chunkCount,
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    for (const std::uint32_t chunk : chunks)
+        std::printf(" %u", chunk);
+    std::printf("\n");
+    std::fflush(stdout);
+
+    constexpr std::uint64_t kFirst = 1u << 15, kLast = 1u << 10;
+    const std::size_t jobs = chunks.size() + 2 * kCells;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> compared{0}, mismatches{0};
+    std::vector<std::string> lines;
+    const auto worker = [&] {
+        for (std::size_t job; (job = next++) < jobs;) {
+            std::uint64_t count = 0, found = 0;
+            std::vector<std::string> mine;
+            if (job < chunks.size()) {
+                found = RunChunk(chunks[job], count, mine);
+            } else {
+                const auto index = static_cast<unsigned>(job - chunks.size());
+                const unsigned parity = index / kCells, cell = index % kCells;
+                const std::uint64_t start = std::uint64_t{cell} << kCellShift;
+                const std::uint64_t end = start + (std::uint64_t{1} << kCellShift);
+                for (const auto& [from, to] :
+                     {std::pair{start, start + kFirst}, {end - kLast, end}})
+                    for (std::uint64_t f = from; f < to; ++f) {
+                        const std::uint64_t w = Word(128 + parity, f);
+                        ++count;
+                        const std::uint64_t fast = RootFast(w), definition = RootDefinition(w);
+                        if (fast == definition) continue;
+                        ++found;
+                        char line[96];
+                        std::snprintf(line, sizeof line,
+                                      "mismatch %012llX fast %012llX definition %012llX",
+                                      static_cast<unsigned long long>(w),
+                                      static_cast<unsigned long long>(fast),
+                                      static_cast<unsigned long long>(definition));
+                        mine.push_back(line);
+                    }
+            }
+            compared += count;
+            mismatches += found;
+            const std::lock_guard<std::mutex> lock(printing);
+            for (const std::string& line : mine)
+                if (lines.size() < 10) lines.push_back(line);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+    std::printf("root-sample: %zu chunks and the edges of %u cells, %llu inputs, %llu mismatches\n",
+                chunks.size(), 2 * kCells, static_cast<unsigned long long>(compared.load()),
+                static_cast<unsigned long long>(mismatches.load()));
+    return mismatches.load() != 0 ? 1 : 0;
 }
 
 // ------------------------------------------------------- the root's margins
@@ -676,10 +802,22 @@ void Usage() {
                  "[--chunks N]\n"
                  "       fast_forms_verify root-margins [MILLIONS] [--threads N]\n"
                  "       fast_forms_verify root-slack [--threads N] [--seconds S]\n"
+                 "       fast_forms_verify root-sample [--chunks N] [--seed S] [--threads N]\n"
+                 "       fast_forms_verify root-digest\n"
                  "classes:\n");
     for (const RandomClass& c : kClasses)
         std::fprintf(stderr, "  %-9s %s\n", c.name, c.what);
     std::exit(2);
+}
+
+// The cores this process may run on: its affinity mask (taskset, a
+// container's CPU set), not the machine's count.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::uint64_t Number(const char* text) {
@@ -694,10 +832,13 @@ std::uint64_t Number(const char* text) {
 int main(int argc, char** argv) {
     if (argc < 2) Usage();
     const std::string which = argv[1];
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = UsableCores();
     std::string checkpoint = "root.checkpoint";
     double seconds = 0;
     std::uint32_t chunks = 0;
+    std::optional<std::uint64_t> seed;
+    if (const char* text = std::getenv("SCATTER_ROOT_SEED"); text != nullptr && *text != '\0')
+        seed = std::strtoull(text, nullptr, 10);
     std::uint64_t millions = 20;
     bool millionsGiven = false;
     for (int i = 2; i < argc; ++i) {
@@ -710,6 +851,8 @@ int main(int argc, char** argv) {
             seconds = static_cast<double>(Number(argv[++i]));
         else if (arg == "--chunks" && i + 1 < argc)
             chunks = static_cast<std::uint32_t>(Number(argv[++i]));
+        else if (arg == "--seed" && i + 1 < argc)
+            seed = Number(argv[++i]);
         else if (!millionsGiven && !arg.empty() && arg[0] != '-') {
             millions = Number(argv[i]);
             millionsGiven = true;
@@ -721,6 +864,15 @@ int main(int argc, char** argv) {
         return RunRootEnumeration(checkpoint, threads, seconds, chunks);
     }
     if (which == "root-slack") return RunRootSlack(threads, seconds);
+    if (which == "root-sample") {
+        if (millionsGiven) Usage();
+        return RunRootSample(chunks > 0 ? chunks : 4, seed ? *seed : std::random_device{}(),
+                             threads);
+    }
+    if (which == "root-digest") {
+        std::printf("table %s\ncode %s\n", RootTableDigest().c_str(), kRootCodeDigest);
+        return 0;
+    }
     if (which == "root-margins")
         return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
     if (which != "all" && std::none_of(std::begin(kClasses), std::end(kClasses),
