@@ -455,8 +455,9 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
            "# exponent parities with every fraction, in "
         << kChunks << " chunks of 2^" << kChunkBits
         << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify. The\n"
-           "# record holds for the root's table and code ("
-        << kRootCodeFiles << ")\n# whose digests are these, and is started again for any others.\n";
+           "# record holds for the root's table and code (root_code_files in\n"
+           "# tests/CMakeLists.txt) whose digests are these, and is started again\n"
+           "# for any others.\n";
     out << "table " << checkpoint.table << "\n";
     out << "code " << checkpoint.code << "\n";
     out << "chunks_done " << done << " of " << kChunks << (done == kChunks ? " complete" : "")
@@ -870,7 +871,8 @@ int main(int argc, char** argv) {
                              threads);
     }
     if (which == "root-digest") {
-        std::printf("table %s\ncode %s\n", RootTableDigest().c_str(), kRootCodeDigest);
+        std::printf("table %s\ncode %s\nfiles %s\n", RootTableDigest().c_str(), kRootCodeDigest,
+                    kRootCodeFiles);
         return 0;
     }
     if (which == "root-margins")
