@@ -79,8 +79,25 @@ template <class F> Outcome Run(F&& f) {
     return outcome;
 }
 
+// How often a class asked one of its constructions for an input and how
+// often it got one; where it got none, the class compares a random input
+// instead.
+struct Tally {
+    std::atomic<std::uint64_t> asked{0}, built{0};
+};
+
 struct Counts {
     std::atomic<std::uint64_t> compared{0}, mismatches{0};
+    // Every construction of the class, made before the threads start.
+    std::map<std::string, Tally> constructions;
+    // Counts one request of construction `name`, which built an input or
+    // not; returns `built`.
+    bool Made(const std::string& name, bool built) {
+        Tally& tally = constructions.at(name);
+        ++tally.asked;
+        if (built) ++tally.built;
+        return built;
+    }
 };
 
 std::mutex printing;
@@ -135,12 +152,14 @@ void RootClass(Source& s, std::uint64_t n, Counts& counts) {
         std::uint64_t w = s.Word(1, 255, false);
         if ((i & 3) == 0) {
             // Exact squares of 20-bit numbers and their neighbours.
+            counts.Made("exact squares", true);
             const std::uint64_t k = (std::uint64_t{1} << 19) | (s.rng() & ((1u << 19) - 1));
             std::uint64_t square = k * k;
             if ((square >> 39) == 0) square <<= 1;
             w = Word(Real6WordExponent(w), square + s.rng() % 7 - 3);
         } else if ((i & 3) == 1) {
             // Within a few units of a cell's start or end.
+            counts.Made("cell edges", true);
             const std::uint64_t cell = s.rng() % (kCells + 1);
             w = Word(Real6WordExponent(w), (cell << kCellShift) + s.rng() % 9 - 4);
         }
@@ -164,13 +183,16 @@ void CompareNewX(Counts& counts, const NewXInput& in, bool coprocessor) {
 // signed root for cancellation of every depth; and constructed ones whose
 // double difference lies exactly at a midpoint, or a few units from it, at
 // each depth.
-NewXInput RandomNewX(Source& s, std::uint64_t i) {
+NewXInput RandomNewX(Source& s, std::uint64_t i, Counts& counts) {
     NewXInput in{Real6FromWord(s.Any()), Real6FromWord(s.Any()), Real6FromWord(s.Any()),
                  Real6FromWord(s.Any())};
     if ((i & 15) == 0) in.x = Real6Zero;
     if ((i & 3) == 1) {
         Real6 magnitude{};
-        if (FaultOf([&] { magnitude = Real6Abs(Real6Sub(Real6Mul(in.b, in.x), in.c)); }) != 0)
+        if (!counts.Made("y near the root", FaultOf([&] {
+                                                magnitude =
+                                                    Real6Abs(Real6Sub(Real6Mul(in.b, in.x), in.c));
+                                            }) == 0))
             return in;
         const std::uint64_t root = Real6Word(Real6SquareRoot(magnitude));
         const std::uint64_t offset = (s.rng() & ((std::uint64_t{1} << (s.rng() % 40)) - 1)) << 8;
@@ -180,18 +202,25 @@ NewXInput RandomNewX(Source& s, std::uint64_t i) {
     return in;
 }
 
+std::string MidpointConstruction(int depth) {
+    return "difference at a midpoint, depth " + std::to_string(depth);
+}
+
 void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
     for (std::uint64_t i = 0; i < n; ++i) {
         bool made = false;
         if ((i & 255) == 3) {
+            // The midpoint or 1 or 2 steps either side, of the steps the
+            // depth's spare bits can take (multiples of 2^depth, none left
+            // from 13 binades down), only values that exist.
             const int depth = static_cast<int>(s.rng() % 18) - 2;
-            const int unit = depth > 0 ? 1 << std::min(depth, 12) : 1;
+            const int unit = depth > 0 ? 1 << std::min(depth, 13) : 1;
             const int steps = static_cast<int>(s.rng() % 5) - 2;
-            const auto spare =
-                static_cast<unsigned>(static_cast<int>(Real6HalfUnit) + steps * unit);
+            const int spare = std::clamp(static_cast<int>(Real6HalfUnit) + steps * unit, 0,
+                                         static_cast<int>(Real6SpareBits) + 1 - unit);
             const std::optional<NewXInput> in =
-                NewXAtSpare(s.rng, depth, depth >= 13 ? 0 : spare, 20000);
-            if (in) {
+                NewXAtSpare(s.rng, depth, static_cast<unsigned>(spare), 20000);
+            if (counts.Made(MidpointConstruction(depth), in.has_value())) {
                 CompareNewX(counts, *in, coprocessor);
                 made = true;
             }
@@ -203,12 +232,13 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
             const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & kFractionMask : kFractionMask;
             const int apart = static_cast<int>(s.rng() % (2 * HeldFarApart + 7)) - HeldFarApart - 3;
             const int x = static_cast<int>(s.rng() % 3) - 1;
-            if (const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x)) {
+            const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x);
+            if (counts.Made("y at each distance from the root", in.has_value())) {
                 CompareNewX(counts, *in, coprocessor);
                 made = true;
             }
         }
-        if (!made) CompareNewX(counts, RandomNewX(s, i), coprocessor);
+        if (!made) CompareNewX(counts, RandomNewX(s, i, counts), coprocessor);
     }
     counts.compared += n;
 }
@@ -321,24 +351,113 @@ void OrbitClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
     counts.compared += n;
 }
 
+// The pixel conversion, NearestInt32 of a held value, in both builds
+// against their word forms: whole numbers and halves between them, and a
+// few units of the last place either side, of every size up to 2^32 (with
+// the edges where the held form gives way to the word form, 2^30, and where
+// the conversion fails, 2^31, a quarter of the time), of both signs, and
+// random values of the pictures' sizes and beyond.
+void PixelClass(Source& s, std::uint64_t n, Counts& counts) {
+    constexpr std::uint64_t kEdges[] = {0,
+                                        1,
+                                        (std::uint64_t{1} << 30) - 1,
+                                        std::uint64_t{1} << 30,
+                                        (std::uint64_t{1} << 31) - 1,
+                                        std::uint64_t{1} << 31,
+                                        (std::uint64_t{1} << 31) + 1};
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t sign = (s.rng() & 1) ? Real6SignBit : 0;
+        std::uint64_t w;
+        if ((i & 3) != 3) {
+            // n or n + 1/2 as (2n + half) / 2, scaled to 40 bits, moved by
+            // d units of its last place.
+            const bool half = (i & 3) != 0;
+            counts.Made(half ? "halves" : "whole numbers", true);
+            std::uint64_t whole;
+            if ((s.rng() & 3) == 0) {
+                whole = kEdges[s.rng() % std::size(kEdges)];
+            } else {
+                const unsigned bits = static_cast<unsigned>(s.rng() % 32) + 1;
+                whole = (std::uint64_t{1} << (bits - 1)) |
+                        (s.rng() & ((std::uint64_t{1} << (bits - 1)) - 1));
+            }
+            const std::uint64_t twice = 2 * whole + (half ? 1 : 0);
+            const auto d = static_cast<std::int64_t>(s.rng() % 9) - 4;
+            if (twice == 0) {
+                w = d <= 0 ? 0 : s.Word(1, 128, false) | sign; // zero, or far below 1
+            } else {
+                const unsigned shift = 40 - static_cast<unsigned>(std::bit_width(twice));
+                std::uint64_t magnitude = (twice << shift) + static_cast<std::uint64_t>(d);
+                if ((magnitude >> 40) != 0)
+                    magnitude = (twice << shift) - static_cast<std::uint64_t>(d);
+                w = Real6NormalisedWord(sign, magnitude, shift + 1);
+            }
+        } else {
+            w = s.Word(100, 165);
+        }
+        const Real6 v = Real6FromWord(w);
+        const Held held = HeldOf(v);
+        const auto word = [](std::int32_t value) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+        };
+        const Outcome software[] = {Run([&] { return word(software::HeldNearestInt32(held)); }),
+                                    Run([&] { return word(software::NearestInt32(v)); })};
+        const Outcome coprocessor[] = {
+            Run([&] { return word(coprocessor::HeldNearestInt32(held)); }),
+            Run([&] { return word(coprocessor::NearestInt32(v)); })};
+        if (!(software[0] == software[1]))
+            Mismatch(counts, "scatter pixel", w, 0, 0, 0, software[0], software[1]);
+        if (!(coprocessor[0] == coprocessor[1]))
+            Mismatch(counts, "scatter87 pixel", w, 0, 0, 0, coprocessor[0], coprocessor[1]);
+    }
+    counts.compared += n;
+}
+
+// A construction and the share of the inputs asked of it that it must
+// build: the shares it builds are in docs/verification.md, and a class
+// whose construction builds less fails.
+struct Built {
+    std::string name;
+    double share;
+};
+
+std::vector<Built> NewXConstructions(bool coprocessor) {
+    std::vector<Built> list = {{"y near the root", 0.8}};
+    for (int depth = -2; depth <= 15; ++depth)
+        list.push_back({MidpointConstruction(depth), 0.7});
+    if (!coprocessor) list.push_back({"y at each distance from the root", 0.95});
+    return list;
+}
+
 struct RandomClass {
     const char* name;
     const char* what;
     std::function<void(Source&, std::uint64_t, Counts&)> run;
+    std::vector<Built> constructions;
 };
 
 const RandomClass kClasses[] = {
-    {"root-random", "the Real6 root on random and constructed inputs", RootClass},
+    {"root-random",
+     "the Real6 root on random and constructed inputs",
+     RootClass,
+     {{"exact squares", 1}, {"cell edges", 1}}},
     {"newx", "the software build's new x",
-     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, false); }},
+     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, false); },
+     NewXConstructions(false)},
     {"newx87", "the coprocessor build's fused new x",
-     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, true); }},
-    {"sum", "held sums, differences and products", SumClass},
-    {"radicand", "|b*x - c| with the untruncated product", RadicandClass},
-    {"orbit", "software orbit steps from the origin",
-     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, false); }},
-    {"orbit87", "coprocessor orbit steps from the origin",
-     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, true); }},
+     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, true); },
+     NewXConstructions(true)},
+    {"sum", "held sums, differences and products", SumClass, {}},
+    {"radicand", "|b*x - c| with the untruncated product", RadicandClass, {}},
+    {"orbit",
+     "software orbit steps from the origin",
+     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, false); },
+     {}},
+    {"orbit87",
+     "coprocessor orbit steps from the origin",
+     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, true); },
+     {}},
+    {"pixel", "both builds' pixel conversion", PixelClass, {{"halves", 1}, {"whole numbers", 1}}},
 };
 
 int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned threads) {
@@ -347,6 +466,8 @@ int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned thr
         if (which != "all" && which != c.name) continue;
         any = true;
         Counts counts;
+        for (const Built& construction : c.constructions)
+            counts.constructions.try_emplace(construction.name);
         const auto start = Clock::now();
         OnThreads(threads, std::hash<std::string>{}(c.name), total,
                   [&](Source& s, std::uint64_t n) { c.run(s, n, counts); });
@@ -354,8 +475,20 @@ int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned thr
         std::printf("%-9s %-52s %12llu compared %6llu mismatches  %.1f s\n", c.name, c.what,
                     static_cast<unsigned long long>(counts.compared.load()),
                     static_cast<unsigned long long>(counts.mismatches.load()), seconds);
-        std::fflush(stdout);
         failed = failed || counts.mismatches.load() != 0;
+        for (const Built& construction : c.constructions) {
+            const Tally& tally = counts.constructions.at(construction.name);
+            const std::uint64_t asked = tally.asked.load(), built = tally.built.load();
+            const bool few =
+                static_cast<double>(built) < construction.share * static_cast<double>(asked);
+            std::printf(
+                "          built %10llu of %10llu (%5.1f %%): %s%s\n",
+                static_cast<unsigned long long>(built), static_cast<unsigned long long>(asked),
+                asked == 0 ? 0.0 : 100.0 * static_cast<double>(built) / static_cast<double>(asked),
+                construction.name.c_str(), few ? " (too few: the class fails)" : "");
+            failed = failed || few;
+        }
+        std::fflush(stdout);
     }
     if (!any) Usage();
     return failed ? 1 : 0;
