@@ -297,11 +297,14 @@ TEST(FusedNewX, CancellationDeeperThanSettled) {
     // From 13 binades of cancellation down the double difference keeps 40
     // bits or fewer (its spare bits are 0), too few to settle the result:
     // inputs where rounding it gives another Real6 than the formula, which
-    // the fused form must hand over (and from 14 on, any input).
+    // the fused form must hand over (and from 14 on, any input), down to
+    // where the difference keeps one bit, past the depths (30 and 34) at
+    // which a window doubling with each binade would wrap or shift past
+    // the word.
     std::mt19937_64 rng(6);
     NewXCheck check;
     int departures = 0;
-    for (int depth = 13; depth <= 30; ++depth) {
+    for (int depth = 13; depth <= 38; ++depth) {
         int found = 0;
         for (int attempt = 0; attempt < 300000 && found < 20; ++attempt) {
             const std::optional<NewXInput> in = NewXAtSpare(rng, depth, 0, 1);
