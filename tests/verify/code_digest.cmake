@@ -44,7 +44,7 @@ string(REPLACE ";" " " names "${files}")
 file(WRITE "${OUTPUT}.new"
   "// Made by tests/verify/code_digest.cmake from the files it names.\n"
   "#pragma once\n"
-  "inline constexpr char kRootCodeDigest[] = \"${digest}\";\n"
-  "inline constexpr char kRootCodeFiles[] = \"${names}\";\n")
+  "inline constexpr char RootCodeDigest[] = \"${digest}\";\n"
+  "inline constexpr char RootCodeFiles[] = \"${names}\";\n")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -160,8 +160,8 @@ void RootClass(Source& s, std::uint64_t n, Counts& counts) {
         } else if ((i & 3) == 1) {
             // Within a few units of a cell's start or end.
             counts.Made("cell edges", true);
-            const std::uint64_t cell = s.rng() % (kCells + 1);
-            w = Word(Real6WordExponent(w), (cell << kCellShift) + s.rng() % 9 - 4);
+            const std::uint64_t cell = s.rng() % (Cells + 1);
+            w = Word(Real6WordExponent(w), (cell << CellShift) + s.rng() % 9 - 4);
         }
         CompareRoot(counts, w);
     }
@@ -229,7 +229,7 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
             // The software new x's sum with the root's field taken from the
             // radicand: y at each distance of exponent from the root.
             const auto exponent = static_cast<unsigned>(s.rng() % 255 + 1);
-            const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & kFractionMask : kFractionMask;
+            const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & FractionMask : FractionMask;
             const int apart = static_cast<int>(s.rng() % (2 * HeldFarApart + 7)) - HeldFarApart - 3;
             const int x = static_cast<int>(s.rng() % 3) - 1;
             const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x);
@@ -358,13 +358,13 @@ void OrbitClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
 // the conversion fails, 2^31, a quarter of the time), of both signs, and
 // random values of the pictures' sizes and beyond.
 void PixelClass(Source& s, std::uint64_t n, Counts& counts) {
-    constexpr std::uint64_t kEdges[] = {0,
-                                        1,
-                                        (std::uint64_t{1} << 30) - 1,
-                                        std::uint64_t{1} << 30,
-                                        (std::uint64_t{1} << 31) - 1,
-                                        std::uint64_t{1} << 31,
-                                        (std::uint64_t{1} << 31) + 1};
+    constexpr std::uint64_t Edges[] = {0,
+                                       1,
+                                       (std::uint64_t{1} << 30) - 1,
+                                       std::uint64_t{1} << 30,
+                                       (std::uint64_t{1} << 31) - 1,
+                                       std::uint64_t{1} << 31,
+                                       (std::uint64_t{1} << 31) + 1};
     for (std::uint64_t i = 0; i < n; ++i) {
         const std::uint64_t sign = (s.rng() & 1) ? Real6SignBit : 0;
         std::uint64_t w;
@@ -375,7 +375,7 @@ void PixelClass(Source& s, std::uint64_t n, Counts& counts) {
             counts.Made(half ? "halves" : "whole numbers", true);
             std::uint64_t whole;
             if ((s.rng() & 3) == 0) {
-                whole = kEdges[s.rng() % std::size(kEdges)];
+                whole = Edges[s.rng() % std::size(Edges)];
             } else {
                 const unsigned bits = static_cast<unsigned>(s.rng() % 32) + 1;
                 whole = (std::uint64_t{1} << (bits - 1)) |
@@ -436,7 +436,7 @@ struct RandomClass {
     std::vector<Built> constructions;
 };
 
-const RandomClass kClasses[] = {
+const RandomClass Classes[] = {
     {"root-random",
      "the Real6 root on random and constructed inputs",
      RootClass,
@@ -462,7 +462,7 @@ const RandomClass kClasses[] = {
 
 int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned threads) {
     bool any = false, failed = false;
-    for (const RandomClass& c : kClasses) {
+    for (const RandomClass& c : Classes) {
         if (which != "all" && which != c.name) continue;
         any = true;
         Counts counts;
@@ -496,18 +496,18 @@ int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned thr
 
 // ----------------------------------------------------- the root enumeration
 
-// The space: chunk c holds 2^kChunkBits fractions of the exponent parity
+// The space: chunk c holds 2^ChunkBits fractions of the exponent parity
 // c & 1; its block of fractions is c >> 1 with its 15 bits reversed, so that
 // the chunks done at any time are spread over every cell of the table.
-constexpr unsigned kChunkBits = 24;
-constexpr std::uint32_t kBlocks = std::uint32_t{1} << (39 - kChunkBits);
-constexpr std::uint32_t kChunks = 2 * kBlocks;
+constexpr unsigned ChunkBits = 24;
+constexpr std::uint32_t Blocks = std::uint32_t{1} << (39 - ChunkBits);
+constexpr std::uint32_t Chunks = 2 * Blocks;
 
 std::uint64_t ChunkFirstFraction(std::uint32_t chunk) {
     std::uint32_t block = chunk >> 1, reversed = 0;
-    for (unsigned bit = 0; bit < 39 - kChunkBits; ++bit, block >>= 1)
+    for (unsigned bit = 0; bit < 39 - ChunkBits; ++bit, block >>= 1)
         reversed = (reversed << 1) | (block & 1);
-    return std::uint64_t{reversed} << kChunkBits;
+    return std::uint64_t{reversed} << ChunkBits;
 }
 
 // The root's table as the fast root reads it, its cell bits and lowest
@@ -530,13 +530,13 @@ std::string RootTableDigest() {
 }
 
 struct Checkpoint {
-    std::vector<bool> done = std::vector<bool>(kChunks, false);
+    std::vector<bool> done = std::vector<bool>(Chunks, false);
     std::uint64_t inputs = 0, mismatches = 0;
     double seconds = 0;
     std::vector<std::string> mismatchLines;
     // What the record was made by: the digests of the root's table and of
     // its code when the first chunk was compared.
-    std::string table = RootTableDigest(), code = kRootCodeDigest;
+    std::string table = RootTableDigest(), code = RootCodeDigest;
 
     std::uint32_t DoneCount() const {
         return static_cast<std::uint32_t>(std::count(done.begin(), done.end(), true));
@@ -573,7 +573,7 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
                 const std::size_t dash = range.find('-');
                 first = std::stoul(range.substr(0, dash));
                 last = dash == std::string::npos ? first : std::stoul(range.substr(dash + 1));
-                for (unsigned long c = first; c <= last && c < kChunks; ++c)
+                for (unsigned long c = first; c <= last && c < Chunks; ++c)
                     checkpoint.done[c] = true;
             }
         }
@@ -586,14 +586,14 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     const std::uint32_t done = checkpoint.DoneCount();
     out << "# The Real6 root compared with its definition on every input: both\n"
            "# exponent parities with every fraction, in "
-        << kChunks << " chunks of 2^" << kChunkBits
+        << Chunks << " chunks of 2^" << ChunkBits
         << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify. The\n"
            "# record holds for the root's table and code (root_code_files in\n"
            "# tests/CMakeLists.txt) whose digests are these, and is started again\n"
            "# for any others.\n";
     out << "table " << checkpoint.table << "\n";
     out << "code " << checkpoint.code << "\n";
-    out << "chunks_done " << done << " of " << kChunks << (done == kChunks ? " complete" : "")
+    out << "chunks_done " << done << " of " << Chunks << (done == Chunks ? " complete" : "")
         << "\n";
     out << "inputs " << checkpoint.inputs << "\n";
     out << "mismatches " << checkpoint.mismatches << "\n";
@@ -601,13 +601,13 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     for (const std::string& line : checkpoint.mismatchLines)
         out << line << "\n";
     out << "done";
-    for (std::uint32_t c = 0; c < kChunks;) {
+    for (std::uint32_t c = 0; c < Chunks;) {
         if (!checkpoint.done[c]) {
             ++c;
             continue;
         }
         std::uint32_t last = c;
-        while (last + 1 < kChunks && checkpoint.done[last + 1])
+        while (last + 1 < Chunks && checkpoint.done[last + 1])
             ++last;
         out << ' ' << c;
         if (last != c) out << '-' << last;
@@ -639,7 +639,7 @@ std::uint64_t RunChunk(std::uint32_t chunk, std::uint64_t& compared,
                        std::vector<std::string>& lines) {
     const unsigned parity = chunk & 1;
     const std::uint64_t first = ChunkFirstFraction(chunk);
-    const std::uint64_t count = std::uint64_t{1} << kChunkBits;
+    const std::uint64_t count = std::uint64_t{1} << ChunkBits;
     std::uint64_t mismatches = 0;
     const auto compare = [&](std::uint64_t w) {
         const std::uint64_t fast = RootFast(w), definition = RootDefinition(w);
@@ -670,20 +670,20 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                        std::uint32_t chunkLimit) {
     Checkpoint checkpoint;
     const bool read = ReadCheckpoint(path, checkpoint);
-    if (read && (checkpoint.table != RootTableDigest() || checkpoint.code != kRootCodeDigest)) {
+    if (read && (checkpoint.table != RootTableDigest() || checkpoint.code != RootCodeDigest)) {
         std::printf("%s is the record of another root (table %s, code %s; this build's %s, %s): "
                     "starting again\n",
                     path.c_str(), checkpoint.table.empty() ? "-" : checkpoint.table.c_str(),
                     checkpoint.code.empty() ? "-" : checkpoint.code.substr(0, 16).c_str(),
-                    RootTableDigest().c_str(), std::string(kRootCodeDigest).substr(0, 16).c_str());
+                    RootTableDigest().c_str(), std::string(RootCodeDigest).substr(0, 16).c_str());
         checkpoint = Checkpoint{};
     } else if (read)
         std::printf("resuming from %s: %u of %u chunks done, %llu inputs, %llu mismatches\n",
-                    path.c_str(), checkpoint.DoneCount(), kChunks,
+                    path.c_str(), checkpoint.DoneCount(), Chunks,
                     static_cast<unsigned long long>(checkpoint.inputs),
                     static_cast<unsigned long long>(checkpoint.mismatches));
     else
-        std::printf("starting %s: %u chunks of 2^%u inputs\n", path.c_str(), kChunks, kChunkBits);
+        std::printf("starting %s: %u chunks of 2^%u inputs\n", path.c_str(), Chunks, ChunkBits);
     std::fflush(stdout);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -702,9 +702,9 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
             std::uint32_t chunk;
             {
                 const std::lock_guard<std::mutex> guard(lock);
-                while (next < kChunks && checkpoint.done[next])
+                while (next < Chunks && checkpoint.done[next])
                     ++next;
-                if (next >= kChunks || stopRequested ||
+                if (next >= Chunks || stopRequested ||
                     (limitSeconds > 0 && elapsed() > limitSeconds) ||
                     (chunkLimit > 0 && taken >= chunkLimit))
                     return;
@@ -732,10 +732,10 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                 const double rate =
                     static_cast<double>(checkpoint.inputs - inputsAtStart) / elapsed();
                 const std::uint32_t done = checkpoint.DoneCount();
-                const double left = static_cast<double>(kChunks - done) * (1u << kChunkBits) / rate;
+                const double left = static_cast<double>(Chunks - done) * (1u << ChunkBits) / rate;
                 std::printf("%u of %u chunks (%.3f %%), %llu inputs, %llu mismatches, %.1f M/s, "
                             "about %.1f h to go\n",
-                            done, kChunks, 100.0 * done / kChunks,
+                            done, Chunks, 100.0 * done / Chunks,
                             static_cast<unsigned long long>(checkpoint.inputs),
                             static_cast<unsigned long long>(checkpoint.mismatches), rate / 1e6,
                             left / 3600);
@@ -753,9 +753,9 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
     WriteCheckpoint(path, checkpoint);
     const std::uint32_t done = checkpoint.DoneCount();
     std::printf("%s: %u of %u chunks, %llu inputs, %llu mismatches, %.0f s in all%s\n",
-                path.c_str(), done, kChunks, static_cast<unsigned long long>(checkpoint.inputs),
+                path.c_str(), done, Chunks, static_cast<unsigned long long>(checkpoint.inputs),
                 static_cast<unsigned long long>(checkpoint.mismatches), checkpoint.seconds,
-                done == kChunks ? ": every input compared" : " (stopped; run again to go on)");
+                done == Chunks ? ": every input compared" : " (stopped; run again to go on)");
     return checkpoint.mismatches != 0 ? 1 : 0;
 }
 
@@ -766,8 +766,8 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
 int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads) {
     std::mt19937_64 rng(seed);
     std::set<std::uint32_t> drawn;
-    while (drawn.size() < std::min(chunkCount, kChunks))
-        drawn.insert(static_cast<std::uint32_t>(rng() % kChunks));
+    while (drawn.size() < std::min(chunkCount, Chunks))
+        drawn.insert(static_cast<std::uint32_t>(rng() % Chunks));
     const std::vector<std::uint32_t> chunks(drawn.begin(), drawn.end());
     std::printf("root-sample: seed %llu (fast_forms_verify root-sample --chunks %u --seed %llu, "
                 "or SCATTER_ROOT_SEED=%llu), chunks",
@@ -778,8 +778,8 @@ int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads
     std::printf("\n");
     std::fflush(stdout);
 
-    constexpr std::uint64_t kFirst = 1u << 15, kLast = 1u << 10;
-    const std::size_t jobs = chunks.size() + 2 * kCells;
+    constexpr std::uint64_t First = 1u << 15, Last = 1u << 10;
+    const std::size_t jobs = chunks.size() + 2 * Cells;
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> compared{0}, mismatches{0};
     std::vector<std::string> lines;
@@ -791,11 +791,10 @@ int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads
                 found = RunChunk(chunks[job], count, mine);
             } else {
                 const auto index = static_cast<unsigned>(job - chunks.size());
-                const unsigned parity = index / kCells, cell = index % kCells;
-                const std::uint64_t start = std::uint64_t{cell} << kCellShift;
-                const std::uint64_t end = start + (std::uint64_t{1} << kCellShift);
-                for (const auto& [from, to] :
-                     {std::pair{start, start + kFirst}, {end - kLast, end}})
+                const unsigned parity = index / Cells, cell = index % Cells;
+                const std::uint64_t start = std::uint64_t{cell} << CellShift;
+                const std::uint64_t end = start + (std::uint64_t{1} << CellShift);
+                for (const auto& [from, to] : {std::pair{start, start + First}, {end - Last, end}})
                     for (std::uint64_t f = from; f < to; ++f) {
                         const std::uint64_t w = Word(128 + parity, f);
                         ++count;
@@ -826,7 +825,7 @@ int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads
     for (const std::string& line : lines)
         std::printf("%s\n", line.c_str());
     std::printf("root-sample: %zu chunks and the edges of %u cells, %llu inputs, %llu mismatches\n",
-                chunks.size(), 2 * kCells, static_cast<unsigned long long>(compared.load()),
+                chunks.size(), 2 * Cells, static_cast<unsigned long long>(compared.load()),
                 static_cast<unsigned long long>(mismatches.load()));
     return mismatches.load() != 0 ? 1 : 0;
 }
@@ -838,17 +837,17 @@ int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads
 // range and where the definition departs from the truncated double root.
 // Prints the first such input per cell and distance.
 int RunRootMargins(std::uint64_t perCell, unsigned threads) {
-    std::vector<std::string> found(2 * kCells);
+    std::vector<std::string> found(2 * Cells);
     std::atomic<unsigned> nextCell{0};
     const auto worker = [&] {
-        for (unsigned index; (index = nextCell++) < 2 * kCells;) {
-            const unsigned parity = index / kCells, cell = index % kCells;
+        for (unsigned index; (index = nextCell++) < 2 * Cells;) {
+            const unsigned parity = index / Cells, cell = index % Cells;
             const unsigned settledTop =
                 software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
             bool seen[4] = {};
             std::string text;
             for (std::uint64_t i = 0; i < perCell; ++i) {
-                const std::uint64_t w = Word(128 + parity, (std::uint64_t{cell} << kCellShift) + i);
+                const std::uint64_t w = Word(128 + parity, (std::uint64_t{cell} << CellShift) + i);
                 const unsigned spare = RootSpare(w);
                 if (spare <= settledTop || spare > settledTop + 3 || seen[spare - settledTop])
                     continue;
@@ -873,7 +872,7 @@ int RunRootMargins(std::uint64_t perCell, unsigned threads) {
         cells += text.empty() ? 0u : 1u;
     }
     std::printf("// %u of %u cells have such an input within %llu fractions of their start\n",
-                cells, 2 * kCells, static_cast<unsigned long long>(perCell));
+                cells, 2 * Cells, static_cast<unsigned long long>(perCell));
     return 0;
 }
 
@@ -887,17 +886,17 @@ int RunRootSlack(unsigned threads, double limitSeconds) {
     std::atomic<std::uint64_t> chunks{0}, onePast{0}, departures{0};
     const auto start = Clock::now();
     const auto worker = [&] {
-        for (std::uint32_t chunk; (chunk = next++) < kChunks;) {
+        for (std::uint32_t chunk; (chunk = next++) < Chunks;) {
             if (stopRequested ||
                 (limitSeconds > 0 &&
                  std::chrono::duration<double>(Clock::now() - start).count() > limitSeconds))
                 return;
             const unsigned parity = chunk & 1;
             const std::uint64_t first = ChunkFirstFraction(chunk);
-            const unsigned cell = static_cast<unsigned>(first >> kCellShift);
+            const unsigned cell = static_cast<unsigned>(first >> CellShift);
             const unsigned past = software::SquareRootLowestSpare + CellCount(parity, cell);
             std::uint64_t found = 0, departed = 0;
-            for (std::uint64_t f = first; f < first + (std::uint64_t{1} << kChunkBits); ++f) {
+            for (std::uint64_t f = first; f < first + (std::uint64_t{1} << ChunkBits); ++f) {
                 const std::uint64_t w = Word(128 + parity, f);
                 if (RootSpare(w) != past) continue;
                 ++found;
@@ -921,8 +920,8 @@ int RunRootSlack(unsigned threads, double limitSeconds) {
         thread.join();
     std::printf("%llu of %u chunks (%llu inputs): %llu one past the settled range, %llu of them "
                 "departing, %.0f s\n",
-                static_cast<unsigned long long>(chunks.load()), kChunks,
-                static_cast<unsigned long long>(chunks.load() << kChunkBits),
+                static_cast<unsigned long long>(chunks.load()), Chunks,
+                static_cast<unsigned long long>(chunks.load() << ChunkBits),
                 static_cast<unsigned long long>(onePast.load()),
                 static_cast<unsigned long long>(departures.load()),
                 std::chrono::duration<double>(Clock::now() - start).count());
@@ -939,7 +938,7 @@ void Usage() {
                  "       fast_forms_verify root-sample [--chunks N] [--seed S] [--threads N]\n"
                  "       fast_forms_verify root-digest\n"
                  "classes:\n");
-    for (const RandomClass& c : kClasses)
+    for (const RandomClass& c : Classes)
         std::fprintf(stderr, "  %-9s %s\n", c.name, c.what);
     std::exit(2);
 }
@@ -1004,13 +1003,13 @@ int main(int argc, char** argv) {
                              threads);
     }
     if (which == "root-digest") {
-        std::printf("table %s\ncode %s\nfiles %s\n", RootTableDigest().c_str(), kRootCodeDigest,
-                    kRootCodeFiles);
+        std::printf("table %s\ncode %s\nfiles %s\n", RootTableDigest().c_str(), RootCodeDigest,
+                    RootCodeFiles);
         return 0;
     }
     if (which == "root-margins")
         return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
-    if (which != "all" && std::none_of(std::begin(kClasses), std::end(kClasses),
+    if (which != "all" && std::none_of(std::begin(Classes), std::end(Classes),
                                        [&](const RandomClass& c) { return which == c.name; })) {
         std::fprintf(stderr, "no class '%s'\n", which.c_str());
         Usage();
