@@ -588,9 +588,9 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
            "# exponent parities with every fraction, in "
         << Chunks << " chunks of 2^" << ChunkBits
         << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify. The\n"
-           "# record holds for the root's table and code (root_code_files in\n"
-           "# tests/CMakeLists.txt) whose digests are these, and is started again\n"
-           "# for any others.\n";
+           "# record holds for the root's table and code (the definitions that\n"
+           "# tests/verify/root_code.txt names) whose digests are these, and is\n"
+           "# started again for any others.\n";
     out << "table " << checkpoint.table << "\n";
     out << "code " << checkpoint.code << "\n";
     out << "chunks_done " << done << " of " << Chunks << (done == Chunks ? " complete" : "")
@@ -1003,8 +1003,7 @@ int main(int argc, char** argv) {
                              threads);
     }
     if (which == "root-digest") {
-        std::printf("table %s\ncode %s\nfiles %s\n", RootTableDigest().c_str(), RootCodeDigest,
-                    RootCodeFiles);
+        std::printf("table %s\ncode %s\n", RootTableDigest().c_str(), RootCodeDigest);
         return 0;
     }
     if (which == "root-margins")
