@@ -227,6 +227,10 @@ struct HeldCase {
     const char* output;
 };
 
+void PrintTo(const HeldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HeldSignal : public ::testing::TestWithParam<HeldCase> {};
 
 TEST_P(HeldSignal, IsTakenOnceTheHandlersExist) {

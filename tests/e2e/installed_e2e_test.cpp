@@ -316,7 +316,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
     for (const char* foreign : {"./go", "build/", "cmake", ".md"})
         EXPECT_EQ(readme.find(foreign), std::string::npos) << foreign;
     int programs = 0;
-    for (const char* folder : {"usr/games", "usr/libexec/xscreensaver"})
+    for (const char* folder : {"usr/games", "usr/libexec/scatter", "usr/libexec/xscreensaver"})
         for (const auto& entry : fs::directory_iterator(tree / folder)) {
             ++programs;
             ASSERT_EQ(Shell("readelf -S --wide '" + entry.path().string() + "'", output, scratch),
@@ -325,7 +325,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
                 EXPECT_EQ(output.find(section), std::string::npos)
                     << section << " in " << entry.path().filename();
         }
-    EXPECT_EQ(programs, 6);
+    EXPECT_EQ(programs, 8);
 }
 
 } // namespace
