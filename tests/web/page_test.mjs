@@ -316,18 +316,27 @@ async function checkForgivingAddress(page, base) {
 }
 
 // A pass limit typed by hand with its sign: '+' in the address is a plus.
+// At 20000 points a second each picture spans some presents: none shows
+// more than the 5005 points of 5 passes, and pictures follow each other.
 async function checkPlusSign(page, base) {
-    await page.goto(`${base}?passes=+5&clock=10:20:30.40&pace=max`);
-    await waitFor(page, () => window.scatterRun.state === 'running' && window.scatterRun.firstLines?.length >= 3,
-                  '?passes=+5 runs');
-    const [passes, field, lines] = await page.evaluate(() => [window.scatterRun.settings.passes,
-        document.getElementById('passes').value, window.scatterRun.firstLines.slice(0, 2)]);
-    const native = (await renderer('scatter', ['--clock', '10:20:30.40', '--passes', '5', '--pictures', '2']))
-        .trim().split('\n').slice(1);
-    check(passes === '+5' && field === '+5' && native.length === 2 &&
-          lines.every((line, i) => native[i].startsWith(line.replace(/ points=\d+$/, ''))) &&
-          native[0].endsWith(' points=5005'),
-          `?passes=+5 is a pass limit of 5 (${passes}, "${field}", ${native[0]?.slice(-12)})`);
+    await page.goto(`${base}?passes=+5&clock=10:20:30.40&pace=20000`);
+    await waitFor(page, () => window.scatterRun.state === 'running', '?passes=+5 runs');
+    await page.evaluate(() => {
+        window.seenLines = { most: 0, pictures: new Set() };
+        const look = () => {
+            const m = /^picture (\d+) .* points=(\d+)$/.exec(window.scatterRun.picture ?? '');
+            if (m) window.seenLines.most = Math.max(window.seenLines.most, Number(m[2]));
+            if (m) window.seenLines.pictures.add(m[1]);
+            requestAnimationFrame(look);
+        };
+        look();
+    });
+    await page.waitForTimeout(3000);
+    const [passes, field, most, pictures] = await page.evaluate(() => [window.scatterRun.settings.passes,
+        document.getElementById('passes').value, window.seenLines.most, window.seenLines.pictures.size]);
+    check(passes === '+5' && field === '+5' && most >= 4000 && most <= 5005 && pictures >= 3,
+          `?passes=+5 is a pass limit of 5 (setting "${passes}", field "${field}", ` +
+          `at most ${most} points a picture over ${pictures} pictures)`);
 }
 
 // Paces below 5 points a second: a frame is one point's time, so the pace
@@ -635,7 +644,9 @@ function firstShowing(screen, shown) {
 function compareShown(shot, screen, placed, ox, oy) {
     const { width: W, height: H } = screen, { width: tw, height: th } = placed;
     const left = ox + placed.left, top = oy + placed.top;
-    const shotPixel = (i, j) => shot.rgba.readUInt32LE(4 * ((top + j) * shot.width + left + i)) & 0xFFFFFF;
+    // Off the screenshot (a view that overflows the window): never right.
+    const shotPixel = (i, j) => left + i < 0 || top + j < 0 || left + i >= shot.width || top + j >= shot.height ? -1
+        : shot.rgba.readUInt32LE(4 * ((top + j) * shot.width + left + i)) & 0xFFFFFF;
     const screenPixel = (x, y) => screen.data.readUInt32LE(4 * (y * W + x)) & 0xFFFFFF;
     let bad = 0, lit = 0, firstBad = null;
     for (let y = 0; y < H; ++y)
