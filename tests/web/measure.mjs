@@ -83,10 +83,11 @@ const pointsOf = (line) => {
     return m ? (Number(m[1]) - 1) * 12012 + Number(m[2]) : 0;
 };
 
-// The CPU shares over `measure()` once the browser has settled: 2-second
-// windows until two in a row agree to within a tenth of a per cent of a
-// core (or 30 s have passed), then the measured span itself.
+// The CPU shares over `measure()` once the browser has settled: at least
+// 8 s, then 2-second windows until two in a row agree to within a tenth of
+// a per cent of a core (or 30 s have passed), then the measured span itself.
 async function settled(measure) {
+    await new Promise((resolve) => setTimeout(resolve, 8000));
     let previous = null;
     for (const deadline = Date.now() + 30000; Date.now() < deadline;) {
         const wall0 = Date.now(), cpu0 = chromiumCpu();
