@@ -59,3 +59,7 @@ void HandleSignals();
 // has begun writing the text it ends with (the watchdog then writes no "^C").
 void WatchExit(int code);
 void NoteTextWritten();
+// The same for closing the window, which need not be the way out: should it
+// not return in time, the watchdog ends the process with `code`.
+void WatchClosing(int code);
+void ClosingDone();

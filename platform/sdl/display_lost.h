@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 inline constexpr int DisplayLostCode = 3;
 
 // Set once the connection is known to be broken.
@@ -17,6 +19,18 @@ extern bool DisplayLost;
 // Takes over Xlib's handler of a broken connection (which prints its own
 // text and exits with 1); call once SDL's x11 video has started.
 void CatchX11DisplayLoss();
+
+// Takes over libwayland's log (which writes its messages to standard error
+// at once, before the program's own line about the same failure); call
+// before SDL's Wayland video starts. The messages are held: a lost
+// connection's line leaves them out, since it says the same.
+void CatchWaylandLog();
+// True while messages are held.
+bool WaylandLogHeld();
+// The messages held, joined by "; ", no longer held.
+std::string TakeWaylandLog();
+// Shows each message held as a line of the program's on standard error.
+void WriteWaylandLog();
 
 // SDL reports a broken Wayland connection as a request to quit: true when
 // that is what a quit request of `window` means.

@@ -400,6 +400,23 @@ bool OpenWindow() {
     return true;
 }
 
+// Closes the window. Should that hang (SDL waits there for the news that the
+// window was unmapped, which never comes once another client destroyed it),
+// the watchdog ends the process with `codeIfStuck`.
+void CloseWindow(int codeIfStuck) {
+    // Once the connection is broken, any call on it would only report that again.
+    if (!DisplayLost) {
+        WatchClosing(codeIfStuck);
+        WaylandBuffersStop();
+        if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
+        if (TheDisplay.foreign) ForeignWindowStop();
+        ClosingDone();
+    }
+    WatchOwnX11Window(nullptr);
+    TheDisplay.window = nullptr;
+    TheDisplay.foreign = false;
+}
+
 } // namespace
 
 // --- the seam ---
@@ -434,7 +451,7 @@ bool BackendOpenGraphics() {
     open = open && Draw();
     TheDisplay.opening = false;
     if (!open) {
-        BackendCloseGraphics();
+        CloseWindow(1); // the program ends with 1 at its first plot
         return false;
     }
     StartPacing(TheDisplay.refreshPeriod);
@@ -457,23 +474,17 @@ bool QuitMeansDisplayLost() {
     return WaylandConnectionBroken(TheDisplay.window);
 }
 
+// The switch back to text mode, which the programs make only on their way
+// out with 0; a window that cannot be closed ends them so.
 void BackendCloseGraphics() {
-    // Once the connection is broken, any call on it would only report that again.
-    if (!DisplayLost) {
-        WaylandBuffersStop();
-        if (TheDisplay.window) SDL_DestroyWindow(TheDisplay.window);
-        if (TheDisplay.foreign) ForeignWindowStop();
-    }
-    WatchOwnX11Window(nullptr);
-    TheDisplay.window = nullptr;
-    TheDisplay.foreign = false;
+    CloseWindow(0);
 }
 
 void BackendExit(int code) {
     // Closing the window and SDL talk to the display; if that hangs, the
     // watchdog ends the process with the same code.
     WatchExit(code);
-    BackendCloseGraphics();
+    CloseWindow(code);
     if (TheDisplay.videoReady && !DisplayLost) SDL_Quit();
     std::fflush(nullptr);
     _exit(code);
