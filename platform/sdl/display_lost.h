@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace sdl {
+
 inline constexpr int DisplayLostCode = 3;
 
 // Set once the connection is known to be broken.
@@ -35,3 +37,5 @@ void WriteWaylandLog();
 // SDL reports a broken Wayland connection as a request to quit: true when
 // that is what a quit request of `window` means.
 bool WaylandConnectionBroken(SDL_Window* window);
+
+} // namespace sdl

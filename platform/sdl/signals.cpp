@@ -19,7 +19,9 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/sdl/display.h"
+#include "platform/sdl/internal.h"
+
+namespace sdl {
 
 namespace {
 
@@ -177,3 +179,5 @@ void ClosingDone() {
 void NoteTextWritten() {
     TextWritten = true;
 }
+
+} // namespace sdl

@@ -8,6 +8,8 @@
 #include "platform/sdl/display_lost.h"
 #include "platform/system.h"
 
+namespace sdl {
+
 namespace {
 
 // What the handler noted. It runs on the main thread, inside the Xlib call
@@ -90,6 +92,10 @@ void WatchOwnX11Window(SDL_Window* window) {
         Errors.own = info.info.x11.window;
 }
 
+bool OwnX11WindowDestroyed() {
+    return Errors.ownGone;
+}
+
 bool OwnX11WindowGone() {
     if (!Errors.ownGone || Errors.ownTaken) return false;
     Errors.ownTaken = true;
@@ -104,3 +110,5 @@ void HandleX11Errors() {
                    ": " + ErrorName(display, Errors.code));
     Halt(DisplayLostCode);
 }
+
+} // namespace sdl

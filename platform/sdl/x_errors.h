@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+namespace sdl {
+
 // Installs the handler; call before SDL's x11 video starts, so that SDL
 // passes on to it what its own handlers do not take and puts it back when
 // it closes the display.
@@ -22,7 +24,11 @@ void WatchOwnX11Window(SDL_Window* window);
 
 // True, once, when our window was destroyed by another client.
 bool OwnX11WindowGone();
+// True from then on: the window is gone for good.
+bool OwnX11WindowDestroyed();
 
 // Ends the program on an error noted since the last look that is not about
 // our window having gone: one line on standard error, then DisplayLostCode.
 void HandleX11Errors();
+
+} // namespace sdl
