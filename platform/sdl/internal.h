@@ -53,6 +53,9 @@ bool FollowForeignWindow();
 bool CannotDraw(const std::string& reason);
 // True when SDL's request to quit means that the connection to the display broke.
 bool QuitMeansDisplayLost();
+// A full-screen window on an X server without a window manager to grant
+// the full screen (bare_x.cpp) is made to cover its display by the program.
+void CoverDisplayOnBareX(SDL_Window* window);
 // Closes the window, if one is open. Should that hang, the watchdog ends the
 // process with `codeIfStuck`: the code of the way out it is part of.
 void CloseWindow(int codeIfStuck);

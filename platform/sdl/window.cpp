@@ -61,6 +61,7 @@ SDL_Window* OwnWindow() {
         program_invocation_short_name, static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
         static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display), width, height, flags);
     if (!window) return nullptr;
+    if (fullScreen) CoverDisplayOnBareX(window);
     SDL_ShowCursor(SDL_DISABLE);
     if (!SaverMode) SDL_StartTextInput(); // a saver's keyboard is its daemon's
     return window;
