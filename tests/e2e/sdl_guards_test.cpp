@@ -101,34 +101,38 @@ TEST(XErrors, ARefusedExtensionRequestIsNamedWithItsExtension) {
 
 // Our window destroyed by another client: what is still asked of it fails,
 // and so may requests about what went with it; none of that is reported,
-// and the window's going is said once.
-TEST(XErrors, NothingIsReportedOnceOurWindowIsGone) {
-    VirtualDisplay display(320, 240);
-    setenv("DISPLAY", display.Name().c_str(), 1);
+// and the window's going is said once. (In a child process of its own, as
+// SDL's video is never wholly shut down in a process: the child ends with 0
+// when all holds, 1 when not, 3 when an error was reported.)
+int WindowGoneChild(const std::string& name) {
+    setenv("DISPLAY", name.c_str(), 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     sdl::CatchX11Errors();
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* window = SDL_CreateWindow("guard", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return 1;
     Display* ours = info.info.x11.display;
     const Window own = info.info.x11.window;
     sdl::WatchOwnX11Window(window);
-    EXPECT_FALSE(sdl::OwnX11WindowGone());
-
-    XDestroyWindow(display.X(), own);
-    XSync(display.X(), False);
+    if (sdl::OwnX11WindowGone()) return 1;
+    Display* other = XOpenDisplay(name.c_str());
+    XDestroyWindow(other, own);
+    XSync(other, False);
     XMapWindow(ours, own); // about our window: it has gone
     // About a window that is not ours, after ours went: said nothing of either.
     XMapWindow(ours, own + 0x100);
     XSync(ours, False);
-    sdl::HandleX11Errors(); // would end this process with 3
-    EXPECT_TRUE(sdl::OwnX11WindowDestroyed());
-    EXPECT_TRUE(sdl::OwnX11WindowGone());
-    EXPECT_FALSE(sdl::OwnX11WindowGone());
-    SDL_Quit();
+    sdl::HandleX11Errors(); // ends the process with 3 if it reports
+    const bool destroyed = sdl::OwnX11WindowDestroyed();
+    const bool saidOnce = sdl::OwnX11WindowGone() && !sdl::OwnX11WindowGone();
+    return destroyed && saidOnce ? 0 : 1;
+}
+
+TEST(XErrors, NothingIsReportedOnceOurWindowIsGone) {
+    VirtualDisplay display(320, 240);
+    EXPECT_EXIT(std::_Exit(WindowGoneChild(display.Name())), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
