@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <stdlib.h>
-
-#include <functional>
 #include <xkbcommon/xkbcommon.h>
 
-#include "platform/sdl/display_lost.h"
-#include "platform/sdl/x_errors.h"
+#include <functional>
+
+#include "platform/sdl/internal.h"
 #include "tests/e2e/session.h"
 // After GoogleTest and the platform's headers, whose names Xlib's would clash with.
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 #include <X11/extensions/XShm.h>
