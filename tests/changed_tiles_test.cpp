@@ -49,8 +49,7 @@ TEST(ChangedTiles, RunsAreClippedToTheModeAtItsLastTiles) {
     tiles.Mark(90, 0);
     tiles.Mark(99, 0);
     tiles.Mark(99, 20);
-    EXPECT_EQ(TakeAll(tiles, 100, 30),
-              (std::vector<Part>{{80, 100, 0, 16}, {96, 100, 16, 30}}));
+    EXPECT_EQ(TakeAll(tiles, 100, 30), (std::vector<Part>{{80, 100, 0, 16}, {96, 100, 16, 30}}));
 }
 
 TEST(ChangedTiles, ClearForgetsEveryMark) {
