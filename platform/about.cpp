@@ -22,10 +22,11 @@ std::string VersionText(std::string_view program) {
 int PrintAbout(AboutWord word, std::string_view program, std::string_view help) {
     const std::string text = word == AboutWord::Help ? std::string(help) : VersionText(program);
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                         std::fflush(stdout) == 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
     if (written) return 0;
-    std::fprintf(stderr, "%.*s: cannot write standard output: %s\n", static_cast<int>(program.size()),
-                 program.data(), errno != 0 ? std::strerror(errno) : "write failed");
+    std::fprintf(stderr, "%.*s: cannot write standard output: %s\n",
+                 static_cast<int>(program.size()), program.data(),
+                 errno != 0 ? std::strerror(errno) : "write failed");
     return 1;
 }

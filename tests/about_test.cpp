@@ -26,13 +26,14 @@ struct Outcome {
 // window setting that the programs refuse when they read their settings;
 // standard output into `output` unless it is empty.
 Outcome RunProgramWith(const std::string& program, const std::string& arguments,
-            const std::string& output = "") {
-    const fs::path folder = fs::temp_directory_path() / ("scatter-about-" + std::to_string(getpid()));
+                       const std::string& output = "") {
+    const fs::path folder =
+        fs::temp_directory_path() / ("scatter-about-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const fs::path out = folder / "out", err = folder / "err";
-    const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY SCATTER_WINDOW=wide timeout 60 '" +
-                             program + "' " + arguments + " >'" +
-                             (output.empty() ? out.string() : output) + "' 2>'" + err.string() + "'";
+    const std::string line =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SCATTER_WINDOW=wide timeout 60 '" + program + "' " +
+        arguments + " >'" + (output.empty() ? out.string() : output) + "' 2>'" + err.string() + "'";
     const int status = std::system(line.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -104,8 +105,8 @@ TEST(About, OnlyTheFirstArgumentAndOnlyTheTwoWordsAnswer) {
         const char* arguments;
         bool answers;
     } const cases[] = {
-        {"--help", true},     {"--version", true}, {"'  --help'", true}, {"--version 5", true},
-        {"5 --help", false},  {"--helpx", false},  {"-help", false},     {"--HELP", false},
+        {"--help", true},      {"--version", true}, {"'  --help'", true}, {"--version 5", true},
+        {"5 --help", false},   {"--helpx", false},  {"-help", false},     {"--HELP", false},
         {"'--help=1'", false}, {"-version", false}, {"'' --help", true},
     };
     for (const char* program : {SCATTER_PROGRAM, SCATTER87_INSTALLED}) {

@@ -16,7 +16,7 @@
 // (its driver folder is the saver's to fill in) and the viewer's pass limit.
 struct SaverOptions {
     SaverDisplay display;
-    std::int16_t passes = 12; // colour passes per picture
+    std::int16_t passes = 12;          // colour passes per picture
     AboutWord about = AboutWord::None; // -help or -version: no window is opened
 };
 

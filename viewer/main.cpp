@@ -21,7 +21,9 @@ std::string Help() {
     return std::string("usage: ") + ProgramName + " [PASSES]\n" +
            "Draws random orbits of the map x' = y - Sgn(x) * sqrt(|B*x - C|), y' = A - x\n"
            "full screen, one picture after another, in colour passes of 1001 points\n"
-           "(" + Arithmetic + ").\n"
+           "(" +
+           Arithmetic +
+           ").\n"
            "\n"
            "  PASSES     colour passes per picture, 12 if not given: decimal, or\n"
            "             hexadecimal after $, with an optional sign; 0, or any other\n"
@@ -32,7 +34,8 @@ std::string Help() {
            "Keys: Esc, q or Q ends the program; any other key ends the picture;\n"
            "Print Screen saves the screen as a PNG picture in the current folder.\n"
            "Settings are environment variables (SCATTER_WINDOW, SCATTER_PACE, ...):\n"
-           "see the manual page " + ProgramName + "(6).\n";
+           "see the manual page " +
+           ProgramName + "(6).\n";
 }
 
 } // namespace
