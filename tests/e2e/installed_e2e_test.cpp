@@ -326,6 +326,16 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
                     << section << " in " << entry.path().filename();
         }
     EXPECT_EQ(programs, 8);
+    // The programs' first stages load nothing but the C library before they
+    // hold the signals: static, or dynamic with libc alone.
+    for (const char* stage : {"usr/games/scatter", "usr/games/scatter87"}) {
+        ASSERT_EQ(Shell("readelf -d --wide '" + (tree / stage).string() + "'", output, scratch), 0);
+        std::istringstream entries(output);
+        for (std::string line; std::getline(entries, line);)
+            if (line.find("(NEEDED)") != std::string::npos) {
+                EXPECT_NE(line.find("[libc.so."), std::string::npos) << stage << ": " << line;
+            }
+    }
 }
 
 } // namespace
