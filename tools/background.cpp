@@ -1,0 +1,279 @@
+// The desktop background programs scatter-background and
+// scatter87-background: the same viewer and arithmetic as the programs,
+// drawing picture after picture behind the windows, one whole picture on
+// each monitor. A supervising process watches the monitors and runs one
+// drawing process for each (its own viewer, seeded from its own clock),
+// starts one for a monitor that comes, and lets the one of a monitor that
+// goes end; with -same one process draws the same picture on all of them.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/background/background.h"
+#include "platform/display/display_settings.h"
+#include "platform/display/setting_forms.h"
+#include "platform/graphics/driver_file.h"
+#include "tools/background_options.h"
+#include "viewer/viewer.h"
+
+#ifdef SCATTER_INSTALLED_DATA
+constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
+#else
+constexpr const char* DataFolder = ".";
+#endif
+
+namespace {
+
+const char* Program = "scatter-background";
+
+// The drawing processes, for the signal handlers too.
+constexpr int MaxChildren = 256;
+pid_t Children[MaxChildren];
+volatile int ChildCount = 0;
+int WakePipe[2] = {-1, -1}; // a byte for each child that ended
+
+// Every drawing process is asked to end.
+void StopChildren() {
+    for (int i = 0; i < ChildCount; ++i)
+        if (Children[i] > 0) kill(Children[i], SIGTERM);
+}
+
+// The supervisor ends at once on these, and so do its drawing processes:
+// SIGTERM (how a desktop ends its background) with 0, the others as a shell
+// reports them.
+void OnEndingSignal(int number) {
+    StopChildren();
+    _exit(number == SIGTERM ? 0 : 128 + number);
+}
+
+void OnChild(int) {
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(WakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+// The signals that were ignored when the program started (nohup) stay so.
+bool InheritedIgnored[NSIG] = {};
+
+void Hook(int number, void (*handler)(int)) {
+    struct sigaction previous = {};
+    if (sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        InheritedIgnored[number] = true;
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(number, &action, nullptr);
+}
+
+// A drawing process starts as the program did, apart from its monitor.
+void ResetSignals() {
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        if (!InheritedIgnored[number]) std::signal(number, SIG_DFL);
+}
+
+[[noreturn]] void Lost() {
+    StopChildren();
+    std::fprintf(stderr, "%s: lost the connection to the display\n", Program);
+    std::fflush(nullptr);
+    _exit(BackgroundLostCode);
+}
+
+// Hundredths of a second since midnight, and back.
+int Hundredths(const TimeOfDay& t) {
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+TimeOfDay ClockOf(int hundredths) {
+    hundredths %= 24 * 60 * 60 * 100;
+    return TimeOfDay{static_cast<std::uint8_t>(hundredths / 360000),
+                     static_cast<std::uint8_t>(hundredths / 6000 % 60),
+                     static_cast<std::uint8_t>(hundredths / 100 % 60),
+                     static_cast<std::uint8_t>(hundredths % 100)};
+}
+std::string ClockText(const TimeOfDay& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", t.hour, t.minute, t.second,
+                  t.hundredths);
+    return text;
+}
+
+class Supervisor {
+  public:
+    Supervisor(MonitorWatch& watch, const BackgroundTarget& base, const DisplaySettings& settings,
+               std::int16_t passes)
+        : watch_(watch), base_(base), settings_(settings), passes_(passes) {}
+
+    [[noreturn]] void Run() {
+        for (;;) {
+            std::vector<Monitor> monitors;
+            if (!watch_.Update(monitors)) Lost();
+            Follow(monitors);
+            pollfd ready[2] = {{watch_.Descriptor(), POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+            // The X monitor list is read again now and then: not every change
+            // of it comes with an event.
+            if (poll(ready, 2, 2000) > 0 && (ready[1].revents & POLLIN)) {
+                char bytes[64];
+                [[maybe_unused]] const ssize_t ignored = read(WakePipe[0], bytes, sizeof bytes);
+            }
+            Reap();
+        }
+    }
+
+  private:
+    MonitorWatch& watch_;
+    BackgroundTarget base_;
+    DisplaySettings settings_;
+    std::int16_t passes_;
+    std::map<std::string, pid_t> running_; // by monitor id
+    int lastClock_ = -1;                   // in hundredths, of the monitor started last
+
+    // The clock of a monitor starting now: the time of day (or the fixed
+    // clock), but never the clock of the monitor started before it or an
+    // earlier one, so that monitors started together draw different pictures.
+    TimeOfDay NextClock() {
+        constexpr int Day = 24 * 60 * 60 * 100;
+        int now = Hundredths(settings_.clockFixed ? settings_.clock : HostTimeOfDay());
+        // At or just behind the last one (within a minute): the next hundredth.
+        if (lastClock_ >= 0 && (lastClock_ - now + Day) % Day < 6000) now = (lastClock_ + 1) % Day;
+        lastClock_ = now;
+        return ClockOf(now);
+    }
+
+    void Follow(const std::vector<Monitor>& monitors) {
+        for (const Monitor& monitor : monitors)
+            if (!running_.contains(monitor.id)) Start(monitor);
+        // A monitor that went: its process ends by itself, or is told to.
+        for (const auto& [id, pid] : running_)
+            if (std::none_of(monitors.begin(), monitors.end(),
+                             [&](const Monitor& m) { return m.id == id; }))
+                kill(pid, SIGTERM);
+    }
+
+    void Start(const Monitor& monitor) {
+        BackgroundTarget target = base_;
+        target.monitor = monitor.id;
+        target.clock = NextClock();
+        target.supervised = true;
+        std::printf("%s: clock %s\n", monitor.name.c_str(), ClockText(target.clock).c_str());
+        std::fflush(stdout);
+        sigset_t all, previous;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous);
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ResetSignals();
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            // It ends with the supervisor, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(0);
+            close(WakePipe[0]);
+            close(WakePipe[1]);
+            watch_.Abandon();
+            UseBackgroundTarget(target);
+            RunViewer(passes_);
+        }
+        if (pid > 0 && ChildCount < MaxChildren) {
+            Children[ChildCount] = pid;
+            ChildCount = ChildCount + 1;
+            running_[monitor.id] = pid;
+        }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (pid < 0) {
+            std::fprintf(stderr, "%s: cannot start drawing on %s: %s\n", Program,
+                         monitor.name.c_str(), std::strerror(errno));
+            StopChildren();
+            _exit(1);
+        }
+    }
+
+    // Processes that ended: a monitor gone (0) is forgotten; a lost display
+    // is said once; any other end ends every monitor with its code.
+    void Reap() {
+        int status = 0;
+        pid_t pid;
+        while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+            sigset_t all, previous;
+            sigfillset(&all);
+            sigprocmask(SIG_BLOCK, &all, &previous);
+            int count = ChildCount;
+            for (int i = 0; i < count; ++i)
+                if (Children[i] == pid) Children[i] = Children[--count];
+            ChildCount = count;
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            std::erase_if(running_, [&](const auto& entry) { return entry.second == pid; });
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (code == 0) continue;
+            if (code == BackgroundLostCode) Lost();
+            StopChildren();
+            std::fflush(nullptr);
+            _exit(code);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    OpenStandardStreams();
+    const char* slash = std::strrchr(argv[0], '/');
+    Program = slash ? slash + 1 : argv[0];
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    BackgroundOptions options;
+    if (const std::string error = ParseBackgroundOptions(args, options); !error.empty()) {
+        std::fprintf(stderr, "%s: %s; %s\n", Program, error.c_str(),
+                     BackgroundUsage(Program).c_str());
+        return 2;
+    }
+    DisplaySettings settings;
+    if (const std::string error = ReadDisplaySettings(settings); !error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", Program, error.c_str());
+        return 2;
+    }
+    if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "%s: %s\n", Program, std::strerror(errno));
+        return 1;
+    }
+    Hook(SIGTERM, OnEndingSignal);
+    Hook(SIGINT, OnEndingSignal);
+    Hook(SIGHUP, OnEndingSignal);
+    Hook(SIGCHLD, OnChild);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    WatchFailure failure;
+    std::unique_ptr<MonitorWatch> watch = WatchMonitors(failure, Lost);
+    if (!watch) {
+        std::fprintf(stderr, "%s: %s\n", Program, failure.reason.c_str());
+        if (failure.code == 1) std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
+        return failure.code;
+    }
+    BackgroundTarget base;
+    base.pace = options.pace;
+    base.adapter = options.adapter;
+    base.driverFolder = FolderBesideProgram(DataFolder);
+    if (options.same) {
+        base.clock = settings.clockFixed ? settings.clock : HostTimeOfDay();
+        std::printf("every monitor: clock %s\n", ClockText(base.clock).c_str());
+        std::fflush(stdout);
+        watch.reset();
+        ResetSignals();
+        UseBackgroundTarget(base);
+        RunViewer(options.passes);
+    }
+    Supervisor(*watch, base, settings, options.passes).Run();
+}
