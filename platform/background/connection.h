@@ -68,6 +68,12 @@ struct PictureRect {
 // covered.
 PictureRect PaintRect(const PixelTarget& target, const ScaleMap& map,
                       const std::uint32_t colours[16], const ScreenRect& rect);
+// The graphics screen's size in pixels and its palette (each colour index's
+// 0x00RRGGBB), for the display kinds whose headers cannot meet the
+// platform's (Xlib's Screen).
+int ScreenWidth();
+int ScreenHeight();
+const std::uint32_t* ScreenPalette();
 // The same for the whole screen.
 PictureRect PaintWhole(const PixelTarget& target, const ScaleMap& map,
                        const std::uint32_t colours[16]);

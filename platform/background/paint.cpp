@@ -36,3 +36,15 @@ PictureRect PaintWhole(const PixelTarget& target, const ScaleMap& map,
                        const std::uint32_t colours[16]) {
     return PaintRect(target, map, colours, ScreenRect{0, map.screenWidth, 0, map.screenHeight});
 }
+
+int ScreenWidth() {
+    return TheScreen.adapter->maxX + 1;
+}
+
+int ScreenHeight() {
+    return TheScreen.adapter->maxY + 1;
+}
+
+const std::uint32_t* ScreenPalette() {
+    return TheScreen.palette;
+}

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/background/connection.h"
 #include "platform/quoted.h"
 
@@ -175,7 +174,7 @@ class X11Root final : public BackgroundConnection, X11Display {
             Follow(Areas());
         }
         for (const XRectangle& rect : exposed)
-            Expose(rect);
+            Exposed(rect);
         return true;
     }
 
@@ -241,7 +240,7 @@ class X11Root final : public BackgroundConnection, X11Display {
     }
 
     bool MakeImage(Picture& picture, std::string& failure) {
-        picture.map = BuildScaleMap(TheScreen.adapter->maxX + 1, TheScreen.adapter->maxY + 1,
+        picture.map = BuildScaleMap(ScreenWidth(), ScreenHeight(),
                                     picture.area.width, picture.area.height);
         try {
             picture.pixels.assign(static_cast<std::size_t>(picture.map.width) *
@@ -266,9 +265,9 @@ class X11Root final : public BackgroundConnection, X11Display {
 
     // The screen's palette in the visual's pixel format.
     void UpdateColours() {
-        if (coloursMade_ && std::memcmp(palette_, TheScreen.palette, sizeof palette_) == 0) return;
+        if (coloursMade_ && std::memcmp(palette_, ScreenPalette(), sizeof palette_) == 0) return;
         coloursMade_ = true;
-        std::memcpy(palette_, TheScreen.palette, sizeof palette_);
+        std::memcpy(palette_, ScreenPalette(), sizeof palette_);
         const auto channel = [](std::uint32_t value, unsigned long mask) -> std::uint32_t {
             if (mask == 0) return 0;
             int shift = 0;
@@ -278,7 +277,7 @@ class X11Root final : public BackgroundConnection, X11Display {
             return static_cast<std::uint32_t>(((value * top + 127) / 255) << shift);
         };
         for (int i = 0; i < 16; ++i) {
-            const std::uint32_t rgb = TheScreen.palette[i];
+            const std::uint32_t rgb = ScreenPalette()[i];
             colours_[i] = channel(rgb >> 16 & 0xFF, visual_->red_mask) |
                           channel(rgb >> 8 & 0xFF, visual_->green_mask) |
                           channel(rgb & 0xFF, visual_->blue_mask);
@@ -294,7 +293,7 @@ class X11Root final : public BackgroundConnection, X11Display {
     }
 
     // What the server exposed of a monitor is black bars and picture again.
-    void Expose(const XRectangle& exposed) {
+    void Exposed(const XRectangle& exposed) {
         for (Picture& picture : pictures_) {
             if (!picture.image) continue;
             const int left = std::max<int>(exposed.x, picture.area.x);
