@@ -27,17 +27,19 @@ called_from=$PWD
 cd "$(dirname "$0")"
 
 # What building and running the programs needs.
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev
+              libxrandr-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
 # What building the package needs besides: dpkg-shlibdeps and
 # dpkg-parsechangelog (with file, which CPack runs on every installed file).
 package_packages=("${install_packages[@]}" dpkg-dev file)
 # What the tests need besides: the test and benchmark libraries, a virtual X
-# display with a window manager and a keyboard typist, a headless Wayland
+# display with a window manager, a keyboard typist and xrandr (monitors of
+# its own on it), a headless Wayland
 # desktop with its screenshot and keyboard tools, and the package checkers.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-               xvfb xauth xdotool x11-utils x11-xkb-utils openbox
+               xvfb xauth xdotool x11-utils x11-xkb-utils x11-xserver-utils openbox
                sway grim wtype lintian desktop-file-utils appstream)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,
 # the service worker's list and the page's server), and what builds the
