@@ -37,8 +37,8 @@ struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     std::size_t size = 0;
-    bool busy = false;  // the compositor holds it
-    bool whole = true;  // to be drawn whole at its next use
+    bool busy = false;               // the compositor holds it
+    bool whole = true;               // to be drawn whole at its next use
     std::vector<ScreenRect> pending; // what it lacks otherwise
 };
 
@@ -53,9 +53,9 @@ struct Output {
     // The background surface.
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
-    bool closed = false;     // the compositor took the surface away
-    bool configured = false; // a size has come
-    bool resized = false;    // a new size waits for its first buffer
+    bool closed = false;       // the compositor took the surface away
+    bool configured = false;   // a size has come
+    bool resized = false;      // a new size waits for its first buffer
     int width = 0, height = 0; // the buffers' pixels
     wl_callback* frame = nullptr;
     Buffer buffers[2];
@@ -169,7 +169,8 @@ class WaylandDisplay {
             self->compositor_ = static_cast<wl_compositor*>(wl_registry_bind(
                 registry, name, &wl_compositor_interface, self->compositorVersion_));
         } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-            self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+            self->shm_ =
+                static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
         } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
             self->shell_ = static_cast<zwlr_layer_shell_v1*>(
                 wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
@@ -191,8 +192,8 @@ class WaylandDisplay {
 
     static void OnGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
                            std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {}
-    static void OnMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t,
-                       std::int32_t) {}
+    static void OnMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {
+    }
     static void OnDone(void* data, wl_output*) { static_cast<Output*>(data)->done = true; }
     static void OnScale(void* data, wl_output*, std::int32_t factor) {
         static_cast<Output*>(data)->scale = factor > 0 ? factor : 1;
@@ -201,7 +202,7 @@ class WaylandDisplay {
         static_cast<Output*>(data)->name = name;
     }
     static void OnDescription(void*, wl_output*, const char*) {}
-    static constexpr wl_output_listener OutputListener = {OnGeometry, OnMode,  OnDone,
+    static constexpr wl_output_listener OutputListener = {OnGeometry, OnMode, OnDone,
                                                           OnScale,    OnName, OnDescription};
 };
 
@@ -252,9 +253,7 @@ class WaylandSurfaces final : public BackgroundConnection, WaylandDisplay {
     std::string monitor_;
     bool found_ = false; // the one output asked for is there
 
-    bool Wanted(const Output& output) const {
-        return monitor_.empty() || output.Id() == monitor_;
-    }
+    bool Wanted(const Output& output) const { return monitor_.empty() || output.Id() == monitor_; }
 
     // Surfaces for the outputs that came; those of outputs gone are freed.
     void FollowOutputs() {
@@ -277,13 +276,13 @@ class WaylandSurfaces final : public BackgroundConnection, WaylandDisplay {
         wl_surface_set_input_region(output.surface, nothing); // clicks go through
         wl_region_destroy(nothing);
         output.layer = zwlr_layer_shell_v1_get_layer_surface(shell_, output.surface, output.output,
-                                                            ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
-                                                            "scatter-background");
+                                                             ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                             "scatter-background");
         zwlr_layer_surface_v1_add_listener(output.layer, &LayerListener, &output);
-        zwlr_layer_surface_v1_set_anchor(
-            output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                              ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                              ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_anchor(output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                           ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         // The whole output, under panels too.
         zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
         zwlr_layer_surface_v1_set_size(output.layer, 0, 0);

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -240,8 +240,8 @@ class X11Root final : public BackgroundConnection, X11Display {
     }
 
     bool MakeImage(Picture& picture, std::string& failure) {
-        picture.map = BuildScaleMap(ScreenWidth(), ScreenHeight(),
-                                    picture.area.width, picture.area.height);
+        picture.map =
+            BuildScaleMap(ScreenWidth(), ScreenHeight(), picture.area.width, picture.area.height);
         try {
             picture.pixels.assign(static_cast<std::size_t>(picture.map.width) *
                                       static_cast<std::size_t>(picture.map.height),
@@ -250,11 +250,11 @@ class X11Root final : public BackgroundConnection, X11Display {
             failure = "no memory for the picture";
             return false;
         }
-        picture.image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                     reinterpret_cast<char*>(picture.pixels.data()),
-                                     static_cast<unsigned>(picture.map.width),
-                                     static_cast<unsigned>(picture.map.height), 32,
-                                     picture.map.width * 4);
+        picture.image =
+            XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                         reinterpret_cast<char*>(picture.pixels.data()),
+                         static_cast<unsigned>(picture.map.width),
+                         static_cast<unsigned>(picture.map.height), 32, picture.map.width * 4);
         if (!picture.image) {
             failure = "no memory for the picture";
             return false;
@@ -298,10 +298,10 @@ class X11Root final : public BackgroundConnection, X11Display {
             if (!picture.image) continue;
             const int left = std::max<int>(exposed.x, picture.area.x);
             const int top = std::max<int>(exposed.y, picture.area.y);
-            const int right = std::min<int>(exposed.x + exposed.width,
-                                            picture.area.x + picture.area.width);
-            const int bottom = std::min<int>(exposed.y + exposed.height,
-                                             picture.area.y + picture.area.height);
+            const int right =
+                std::min<int>(exposed.x + exposed.width, picture.area.x + picture.area.width);
+            const int bottom =
+                std::min<int>(exposed.y + exposed.height, picture.area.y + picture.area.height);
             if (left >= right || top >= bottom) continue;
             XFillRectangle(display_, root_, gc_, left, top, static_cast<unsigned>(right - left),
                            static_cast<unsigned>(bottom - top));

@@ -21,9 +21,8 @@ std::map<std::string, std::string> AnnouncedClocks(const std::string& output) {
     return clocks;
 }
 
-std::map<std::string, std::string> WaitForClocks(Program& program,
-                                                 const std::vector<std::string>& names,
-                                                 Seconds timeout) {
+std::map<std::string, std::string>
+WaitForClocks(Program& program, const std::vector<std::string>& names, Seconds timeout) {
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
     for (;;) {
@@ -34,6 +33,15 @@ std::map<std::string, std::string> WaitForClocks(Program& program,
         if (all || !program.Running() || std::chrono::steady_clock::now() >= end) return clocks;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+const Rendering& RenderingOf(const std::string& renderer, const std::string& clock, int passes) {
+    static std::map<std::string, Rendering> made;
+    const std::string key = renderer + " " + clock + " " + std::to_string(passes);
+    auto found = made.find(key);
+    if (found == made.end())
+        found = made.emplace(key, Render(renderer, clock, "vga", passes, 1)).first;
+    return found->second;
 }
 
 Image Crop(const Image& image, int x, int y, int width, int height) {
@@ -84,8 +92,7 @@ void KeepShot(const Image& image, const std::string& name) {
 }
 
 int ChildCount(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                     "/children");
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     int count = 0;
     for (pid_t child; in >> child;)
         ++count;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <functional>
-#include <thread>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/session.h"
 
@@ -20,9 +20,13 @@ std::map<std::string, std::string> AnnouncedClocks(const std::string& output);
 
 // Waits until the program announced a clock for every name in `names`; the
 // clocks announced by then.
-std::map<std::string, std::string> WaitForClocks(Program& program,
-                                                 const std::vector<std::string>& names,
-                                                 Seconds timeout);
+std::map<std::string, std::string>
+WaitForClocks(Program& program, const std::vector<std::string>& names, Seconds timeout);
+
+// The renderer's account of the first picture of `clock` on the vga
+// adapter, `passes` passes long; made once for each renderer and clock.
+const Rendering& RenderingOf(const std::string& renderer, const std::string& clock,
+                             int passes = 400);
 
 // The part of `image` at x, y of width x height.
 Image Crop(const Image& image, int x, int y, int width, int height);

@@ -1,7 +1,7 @@
 // The background programs on a Wayland desktop (headless sway with outputs
 // of different sizes, no X server): each output shows its own whole picture,
 // the renderer's for the clock announced for it, behind the windows;
-// outputs that come, go or change size are followed; the compositor killed
+// outputs that come or change size are followed; the compositor killed
 // or stopped ends or holds the program as documented; a compositor without
 // the layer shell is refused in one line.
 #include <gtest/gtest.h>
@@ -17,10 +17,9 @@
 namespace {
 
 const Seconds Patience(30);
-// Long pictures at the default pace, so that a screenshot comes within the
-// first one; the renderer's account of its first 100 passes.
+// Long pictures at the default pace, so that every screenshot comes within
+// the first one (the renderer's account of its first 400 passes: 80 s).
 const std::vector<std::string> LongPictures = {"-passes", "1000"};
-constexpr int RenderedPasses = 100;
 constexpr long Enough = 2000; // points shown before a picture counts as seen
 
 struct Desktop {
@@ -29,7 +28,9 @@ struct Desktop {
     std::unique_ptr<Program> program;
 
     Desktop(int width, int height, int secondWidth, int secondHeight)
-        : compositor(width, height, secondWidth, secondHeight) {}
+        : compositor(width, height, secondWidth, secondHeight) {
+        CopyDriverFiles(folder.Path()); // for a program's window in front
+    }
 
     Program::Environment Environment() const {
         Program::Environment changes = compositor.ClientEnvironment();
@@ -47,7 +48,7 @@ struct Desktop {
     // `minimum` points of it.
     void ExpectPicture(const std::string& name, const std::string& clock,
                        const std::string& renderer = SCATTER_RENDER, long minimum = Enough) {
-        const Rendering rendering = Render(renderer, clock, "vga", RenderedPasses, 1);
+        const Rendering& rendering = RenderingOf(renderer, clock);
         Image last;
         const long shown = WaitForGroupPrefix(
             *program,
@@ -65,9 +66,10 @@ struct Desktop {
 TEST(BackgroundWayland, EachOutputShowsItsOwnPictureBehindTheWindows) {
     Desktop desktop(800, 600, 1280, 720);
     desktop.Start(SCATTER_BACKGROUND);
-    const auto clocks = desktop.program->Running()
-                            ? WaitForClocks(*desktop.program, {"HEADLESS-1", "HEADLESS-2"}, Patience)
-                            : std::map<std::string, std::string>{};
+    const auto clocks =
+        desktop.program->Running()
+            ? WaitForClocks(*desktop.program, {"HEADLESS-1", "HEADLESS-2"}, Patience)
+            : std::map<std::string, std::string>{};
     ASSERT_EQ(clocks.size(), 2u) << desktop.program->Output() << desktop.program->Errors();
     EXPECT_NE(clocks.at("HEADLESS-1"), clocks.at("HEADLESS-2"));
     desktop.ExpectPicture("HEADLESS-1", clocks.at("HEADLESS-1"));
@@ -82,10 +84,10 @@ TEST(BackgroundWayland, EachOutputShowsItsOwnPictureBehindTheWindows) {
     Program window(SCATTER_PROGRAM, {"100"}, changes, desktop.folder.Path());
     ASSERT_TRUE(desktop.compositor.WaitForWindow(window.Pid(), Patience)) << window.Errors();
     ASSERT_EQ(desktop.compositor.OutputOf(window.Pid()), "HEADLESS-1");
-    const Rendering covering = Render(SCATTER_RENDER, "13:45:30.25", "vga", 100, 1);
+    const Rendering& covering = RenderingOf(SCATTER_RENDER, "13:45:30.25", 100);
     EXPECT_GE(WaitForPrefix(
-                  window, [&] { return desktop.compositor.Capture("HEADLESS-1"); },
-                  covering.maxX, covering.maxY, covering.pictures[0], Enough, Patience),
+                  window, [&] { return desktop.compositor.Capture("HEADLESS-1"); }, covering.maxX,
+                  covering.maxY, covering.pictures[0], Enough, Patience),
               Enough)
         << "the window is not in front of the background";
     desktop.ExpectPicture("HEADLESS-2", clocks.at("HEADLESS-2"));
@@ -95,7 +97,9 @@ TEST(BackgroundWayland, EachOutputShowsItsOwnPictureBehindTheWindows) {
     EXPECT_EQ(desktop.program->Errors(), "");
 }
 
-TEST(BackgroundWayland, FollowsOutputsThatComeGoAndChangeSize) {
+// (sway 1.7 keeps the output of a disabled output and has no way to unplug
+// a headless one, so monitors that go are tested on X11.)
+TEST(BackgroundWayland, FollowsOutputsThatComeAndChangeSize) {
     Desktop desktop(800, 600, 1024, 768);
     desktop.Start(SCATTER87_BACKGROUND);
     auto clocks = WaitForClocks(*desktop.program, {"HEADLESS-1", "HEADLESS-2"}, Patience);
@@ -110,17 +114,12 @@ TEST(BackgroundWayland, FollowsOutputsThatComeGoAndChangeSize) {
     desktop.ExpectPicture("HEADLESS-3", clocks.at("HEADLESS-3"), SCATTER87_RENDER);
     EXPECT_EQ(ChildCount(desktop.program->Pid()), 3);
 
-    // A new size: the same picture, letterboxed anew.
-    desktop.compositor.Command({"output", "HEADLESS-1", "resolution", "1280x720"});
-    desktop.ExpectPicture("HEADLESS-1", clocks.at("HEADLESS-1"), SCATTER87_RENDER, 3 * Enough);
-    EXPECT_EQ(desktop.compositor.Capture("HEADLESS-1").width, 1280);
-
-    // An output that goes takes its drawing process with it; the others draw on.
-    desktop.compositor.Command({"output", "HEADLESS-3", "disable"});
-    for (int i = 0; i < 200 && ChildCount(desktop.program->Pid()) != 2; ++i)
+    // A new size: the same picture, letterboxed anew. (Smaller, so that
+    // the outputs do not overlap: grim would show both where they do.)
+    desktop.compositor.Command({"output", "HEADLESS-2", "resolution", "800x450"});
+    for (int i = 0; i < 200 && desktop.compositor.Capture("HEADLESS-2").width != 800; ++i)
         SleepFor(Seconds(0.05));
-    EXPECT_EQ(ChildCount(desktop.program->Pid()), 2);
-    EXPECT_TRUE(desktop.program->Running());
+    EXPECT_EQ(desktop.compositor.Capture("HEADLESS-2").width, 800);
     desktop.ExpectPicture("HEADLESS-2", clocks.at("HEADLESS-2"), SCATTER87_RENDER, 3 * Enough);
     EXPECT_EQ(desktop.program->Errors(), "");
 }
@@ -170,9 +169,9 @@ TEST(BackgroundWayland, CompositorKilledOrStopped) {
 TEST(BackgroundWayland, ACompositorWithoutTheLayerShellIsRefusedInOneLine) {
     TempFolder folder;
     const std::string runtime = folder.Path();
-    const pid_t server = Spawn({SCATTER_BARE_COMPOSITOR},
-                               EnvironmentWith({{"XDG_RUNTIME_DIR", runtime}}), "",
-                               runtime + "/socket", "");
+    const pid_t server =
+        Spawn({SCATTER_BARE_COMPOSITOR}, EnvironmentWith({{"XDG_RUNTIME_DIR", runtime}}), "",
+              runtime + "/socket", "");
     std::string socket;
     for (int i = 0; i < 500 && socket.empty(); ++i) {
         socket = ReadFile(runtime + "/socket");
@@ -183,9 +182,10 @@ TEST(BackgroundWayland, ACompositorWithoutTheLayerShellIsRefusedInOneLine) {
     }
     ASSERT_FALSE(socket.empty());
     for (const char* path : {SCATTER_BACKGROUND, SCATTER87_BACKGROUND}) {
-        Program program(path, {}, {{"WAYLAND_DISPLAY", socket}, {"XDG_RUNTIME_DIR", runtime},
-                                   {"DISPLAY", ":0"}},
-                        folder.Path());
+        Program program(
+            path, {},
+            {{"WAYLAND_DISPLAY", socket}, {"XDG_RUNTIME_DIR", runtime}, {"DISPLAY", ":0"}},
+            folder.Path());
         EXPECT_EQ(program.Wait(Patience), 2);
         const std::string name = std::string(path).substr(std::string(path).rfind('/') + 1);
         EXPECT_TRUE(IsOneLine(program.Errors(),

@@ -16,8 +16,9 @@
 namespace {
 
 const Seconds Patience(30);
+// Long pictures at the default pace, so that every screenshot comes within
+// the first one (the renderer's account of its first 400 passes: 80 s).
 const std::vector<std::string> LongPictures = {"-passes", "1000"};
-constexpr int RenderedPasses = 100;
 constexpr long Enough = 2000;
 
 struct Area {
@@ -43,9 +44,9 @@ struct Monitors {
         const std::string geometry = std::to_string(area.width) + "/300x" +
                                      std::to_string(area.height) + "/225+" +
                                      std::to_string(area.x) + "+" + std::to_string(area.y);
-        ASSERT_EQ(RunOnDisplay(display, {SCATTER_XRANDR, "--setmonitor", area.name, geometry,
-                                         output}),
-                  0);
+        ASSERT_EQ(
+            RunOnDisplay(display, {SCATTER_XRANDR, "--setmonitor", area.name, geometry, output}),
+            0);
     }
 
     void Start(const std::string& path, const std::vector<std::string>& args,
@@ -64,7 +65,7 @@ struct Monitors {
     // own rectangle.
     void ExpectPicture(const Area& area, const std::string& clock, const std::string& shot,
                        const std::string& renderer = SCATTER_RENDER, long minimum = Enough) {
-        const Rendering rendering = Render(renderer, clock, "vga", RenderedPasses, 1);
+        const Rendering& rendering = RenderingOf(renderer, clock);
         Image last;
         const long shown = WaitForGroupPrefix(
             *program,
@@ -113,9 +114,14 @@ TEST(BackgroundX11, FollowsMonitorsThatComeGoAndChangeSize) {
     monitors.ExpectPicture(Right, clocks.at("RIGHT"), "x11-follow");
 
     // RIGHT smaller: its picture goes on, letterboxed in the new rectangle.
+    // (xrandr cannot set a monitor that is there, so it is deleted and set
+    // again; if the program saw it gone in between, RIGHT has a new clock.)
     const Area smaller{"RIGHT", 1024, 0, 640, 480};
+    ASSERT_EQ(RunOnDisplay(monitors.display, {SCATTER_XRANDR, "--delmonitor", "RIGHT"}), 0);
     monitors.SetMonitor(smaller, "none");
-    monitors.ExpectPicture(smaller, clocks.at("RIGHT"), "x11-follow", SCATTER_RENDER, 3 * Enough);
+    SleepFor(Seconds(1));
+    clocks = AnnouncedClocks(monitors.program->Output());
+    monitors.ExpectPicture(smaller, clocks.at("RIGHT"), "x11-follow");
     // A monitor in the space that left: a picture of its own.
     const Area below{"BELOW", 1024, 480, 800, 288};
     monitors.SetMonitor(below, "none");
@@ -166,8 +172,7 @@ TEST(BackgroundX11, ServerKilledOrStopped) {
 // one whole picture in each monitor, none across the seam.
 TEST(SaverRoot, OneWholePictureInEachMonitor) {
     Monitors monitors;
-    monitors.Start(SCATTER_SAVER, {"-root", "-passes", "1000"},
-                   {{"SCATTER_CLOCK", "21:12:07.50"}});
+    monitors.Start(SCATTER_SAVER, {"-root", "-passes", "1000"}, {{"SCATTER_CLOCK", "21:12:07.50"}});
     monitors.ExpectPicture(Left, "21:12:07.50", "saver-root");
     monitors.ExpectPicture(Right, "21:12:07.50", "saver-root");
 }

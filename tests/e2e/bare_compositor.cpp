@@ -18,8 +18,8 @@ void BindOutput(wl_client* client, void*, std::uint32_t version, std::uint32_t i
     wl_resource* output =
         wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
     if (!output) return;
-    wl_output_send_geometry(output, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "stand-in",
-                            "bare", WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_geometry(output, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "stand-in", "bare",
+                            WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(output, WL_OUTPUT_MODE_CURRENT, 800, 600, 60000);
     if (version >= 2) wl_output_send_done(output);
 }
