@@ -6,6 +6,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/display/scaling.h"
 
 // Starts watching X window `window` (0: the root window, whose id it then
 // gets) on the display SDL uses; its size in `width` and `height`. False,
@@ -18,3 +21,8 @@ enum class ForeignWindowChange { Same, Resized, Gone };
 // What happened since the last look, without waiting; the new size after Resized.
 ForeignWindowChange ForeignWindowPoll(int& width, int& height);
 void ForeignWindowStop();
+// The monitors that the watched window spans when it is the root window
+// (RandR's monitor list, in the root's coordinates), as of the last poll, so
+// that each shows a picture of its own; empty for any other window, or on a
+// server without the list.
+const std::vector<PictureArea>& ForeignWindowMonitors();

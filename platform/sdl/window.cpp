@@ -34,14 +34,19 @@ struct Display {
     int adapter = -1;
     SDL_Window* window = nullptr;
     int width = 0, height = 0; // the mode's pixels
-    ScaleMap map;
-    Uint32 colours[16] = {};        // TheScreen.palette in the window's pixel format
-    std::uint32_t palette[16] = {}; // the palette `colours` was made from
-    SDL_Surface* shadow = nullptr;  // only when the window's pixels are not 32-bit
+    // Where the pictures go: one for the window, or one for each monitor of
+    // a root window that spans several; in window coordinates.
+    std::vector<ScaleMap> maps;
+    std::vector<PictureArea> areas;        // the monitors the maps were made for
+    int windowWidth = 0, windowHeight = 0; // ... and the window's size
+    Uint32 colours[16] = {};               // TheScreen.palette in the window's pixel format
+    std::uint32_t palette[16] = {};        // the palette `colours` was made from
+    SDL_Surface* shadow = nullptr;         // only when the window's pixels are not 32-bit
     ChangedRegion changed;
     ChangedTiles lit; // where anything was drawn since the screen was last cleared
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
+    std::vector<std::size_t> rectMaps;       // the map of each of `rects`
     std::vector<SDL_Rect> missed;            // Wayland: what the buffer drawn into lacks
     bool opening = false;                    // within BackendOpenGraphics
     bool foreign = false;                    // the window is someone else's (a saver's daemon's)
@@ -64,12 +69,13 @@ SDL_Surface* DrawingSurface(SDL_Surface* windowSurface) {
     return TheDisplay.shadow;
 }
 
-// Fills picture columns [left, right) and rows [top, bottom) of `surface` from TheScreen.
+// Fills picture columns [left, right) and rows [top, bottom) of the picture
+// `map` places in `surface` from TheScreen.
 // A screen row that is all background is a fill (a cleared screen's rows
 // mostly are); a window row that shows the same screen row as the one above
 // is otherwise a copy of it.
-void DrawPicturePart(SDL_Surface* surface, int left, int right, int top, int bottom) {
-    const ScaleMap& map = TheDisplay.map;
+void DrawPicturePart(SDL_Surface* surface, const ScaleMap& map, int left, int right, int top,
+                     int bottom) {
     if (left >= right) return;
     const int first = map.columnOf[static_cast<std::size_t>(left)];
     const int last = map.columnOf[static_cast<std::size_t>(right - 1)];
@@ -97,9 +103,9 @@ void DrawPicturePart(SDL_Surface* surface, int left, int right, int top, int bot
     }
 }
 
-// The picture rectangle of screen columns [x0, x1) and rows [y0, y1).
-SDL_Rect PictureRect(int x0, int x1, int y0, int y1) {
-    const ScaleMap& map = TheDisplay.map;
+// The picture rectangle of screen columns [x0, x1) and rows [y0, y1) in the
+// picture `map` places.
+SDL_Rect PictureRect(const ScaleMap& map, int x0, int x1, int y0, int y1) {
     const int left = map.firstColumn[static_cast<std::size_t>(x0)];
     const int right = map.firstColumn[static_cast<std::size_t>(x1)];
     const int top = map.firstRow[static_cast<std::size_t>(y0)];
@@ -107,13 +113,21 @@ SDL_Rect PictureRect(int x0, int x1, int y0, int y1) {
     return SDL_Rect{left, top, right - left, bottom - top};
 }
 
-// Gathers what changed as picture rectangles.
+// Gathers what changed as window rectangles, in each picture.
 void CollectChangedRects() {
     TheDisplay.rects.clear();
+    TheDisplay.rectMaps.clear();
     TheDisplay.changed.Take(TheDisplay.width, TheDisplay.height,
                             [](int left, int right, int top, int bottom) {
-                                const SDL_Rect rect = PictureRect(left, right, top, bottom);
-                                if (rect.w > 0 && rect.h > 0) TheDisplay.rects.push_back(rect);
+                                for (std::size_t i = 0; i < TheDisplay.maps.size(); ++i) {
+                                    const ScaleMap& map = TheDisplay.maps[i];
+                                    SDL_Rect rect = PictureRect(map, left, right, top, bottom);
+                                    if (rect.w <= 0 || rect.h <= 0) continue;
+                                    rect.x += map.left;
+                                    rect.y += map.top;
+                                    TheDisplay.rects.push_back(rect);
+                                    TheDisplay.rectMaps.push_back(i);
+                                }
                             });
 }
 
@@ -190,18 +204,30 @@ SDL_Surface* WindowPixels(bool& stale) {
     return surface;
 }
 
-// Draws picture rectangles (window coordinates) into `surface`.
-void DrawRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
-    const ScaleMap& map = TheDisplay.map;
-    for (const SDL_Rect& rect : rects)
-        DrawPicturePart(surface, rect.x - map.left, rect.x - map.left + rect.w, rect.y - map.top,
-                        rect.y - map.top + rect.h);
+// Draws window rectangles of the pictures into `surface`: rects[i] of the
+// picture of maps[mapOf[i]], or of the first when `mapOf` is empty.
+void DrawRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects,
+               const std::vector<std::size_t>& mapOf = {}) {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const SDL_Rect& rect = rects[i];
+        const ScaleMap& map = TheDisplay.maps[mapOf.empty() ? 0 : mapOf[i]];
+        DrawPicturePart(surface, map, rect.x - map.left, rect.x - map.left + rect.w,
+                        rect.y - map.top, rect.y - map.top + rect.h);
+    }
 }
 
-// Fills `surface` black and draws the whole picture.
+// Fills `surface` black and draws every picture whole.
 void DrawWhole(SDL_Surface* surface) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    DrawPicturePart(surface, 0, TheDisplay.map.width, 0, TheDisplay.map.height);
+    for (const ScaleMap& map : TheDisplay.maps)
+        DrawPicturePart(surface, map, 0, map.width, 0, map.height);
+}
+
+// The monitors of the window, when it is a root window that shows a picture
+// in each; else none (the window is one picture).
+const std::vector<PictureArea>& PictureAreas() {
+    static const std::vector<PictureArea> none;
+    return TheDisplay.foreign ? ForeignWindowMonitors() : none;
 }
 
 // Shows what changed since the last call; false when the window cannot be drawn.
@@ -213,11 +239,16 @@ bool Draw() {
     if (!windowSurface) return TheDisplay.failure.empty() || CannotDraw(TheDisplay.failure);
     SDL_Surface* surface = DrawingSurface(windowSurface);
     if (!surface) return CannotDraw(std::string("no memory for the picture: ") + SDL_GetError());
-    ScaleMap& map = TheDisplay.map;
-    if (map.windowWidth != windowSurface->w || map.windowHeight != windowSurface->h ||
-        map.screenWidth != TheDisplay.width || map.screenHeight != TheDisplay.height) {
-        map =
-            BuildScaleMap(TheDisplay.width, TheDisplay.height, windowSurface->w, windowSurface->h);
+    const std::vector<PictureArea>& areas = PictureAreas();
+    if (TheDisplay.maps.empty() || TheDisplay.windowWidth != windowSurface->w ||
+        TheDisplay.windowHeight != windowSurface->h ||
+        TheDisplay.maps[0].screenWidth != TheDisplay.width ||
+        TheDisplay.maps[0].screenHeight != TheDisplay.height || TheDisplay.areas != areas) {
+        TheDisplay.maps = BuildScaleMaps(TheDisplay.width, TheDisplay.height, windowSurface->w,
+                                         windowSurface->h, areas);
+        TheDisplay.areas = areas;
+        TheDisplay.windowWidth = windowSurface->w;
+        TheDisplay.windowHeight = windowSurface->h;
         TheDisplay.redrawAll = true;
     }
     if (UpdateColours(surface->format)) TheDisplay.redrawAll = true;
@@ -229,15 +260,11 @@ bool Draw() {
         TheDisplay.rects.assign(1, everything);
     } else {
         CollectChangedRects();
-        for (SDL_Rect& rect : TheDisplay.rects) {
-            rect.x += map.left;
-            rect.y += map.top;
-        }
         if (stale) {
             DrawWhole(surface);
         } else {
-            DrawRects(surface, TheDisplay.rects);
-            DrawRects(surface, TheDisplay.missed);
+            DrawRects(surface, TheDisplay.rects, TheDisplay.rectMaps);
+            DrawRects(surface, TheDisplay.missed); // Wayland: one picture
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
