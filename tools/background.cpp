@@ -255,17 +255,23 @@ int main(int argc, char** argv) {
     Hook(SIGCHLD, OnChild);
     std::signal(SIGPIPE, SIG_IGN);
 
-    WatchFailure failure;
-    std::unique_ptr<MonitorWatch> watch = WatchMonitors(failure, Lost);
-    if (!watch) {
-        std::fprintf(stderr, "%s: %s\n", Program, failure.reason.c_str());
-        if (failure.code == 1) std::printf("BGI Error: Graphics not initialized (use InitGraph)\n");
-        return failure.code;
-    }
     BackgroundTarget base;
     base.pace = options.pace;
     base.adapter = options.adapter;
     base.driverFolder = FolderBesideProgram(DataFolder);
+    WatchFailure failure;
+    std::unique_ptr<MonitorWatch> watch = WatchMonitors(failure, Lost);
+    if (!watch && failure.code != 1) {
+        std::fprintf(stderr, "%s: %s\n", Program, failure.reason.c_str());
+        return failure.code;
+    }
+    if (!watch) {
+        // No display to draw on: the viewer finds none either and ends as
+        // the programs do, with the cause, the graphics message and 1.
+        ResetSignals();
+        UseBackgroundTarget(base);
+        RunViewer(options.passes);
+    }
     if (options.same) {
         base.clock = settings.clockFixed ? settings.clock : HostTimeOfDay();
         std::printf("every monitor: clock %s\n", ClockText(base.clock).c_str());

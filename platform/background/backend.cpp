@@ -21,6 +21,7 @@
 #include "platform/graphics/driver_file.h"
 #include "platform/quoted.h"
 
+namespace background {
 namespace {
 
 std::optional<BackgroundTarget> Target;
@@ -34,14 +35,6 @@ bool Whole = true;
 std::uint32_t Palette[16] = {};
 
 Pacer Pace(SystemPaceClock());
-
-// The display cannot be drawn any more, for `reason`: one line, then the
-// graphics library's message and exit 1, as when it cannot be drawn at all.
-[[noreturn]] void EndUndrawable(const std::string& reason) {
-    WriteErrorLine("the background cannot be drawn: " + reason);
-    WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
-    Halt(1);
-}
 
 // A background has nothing to save on its way out: a signal that ends it
 // ends it in the handler, whatever the display is doing (a stopped server
@@ -86,7 +79,8 @@ void Frame() {
     if (!Connection->Pump()) EndBackgroundLost();
     if (Connection->MonitorGone()) Halt(0);
     std::string failure;
-    if (!Connection->Present(TakeChanges(), failure)) EndUndrawable(failure);
+    if (!Connection->Present(TakeChanges(), failure))
+        EndGraphicsUnusable("the background cannot be drawn: " + failure);
 }
 
 } // namespace
@@ -97,6 +91,10 @@ void EndBackgroundLost() {
     std::fflush(nullptr);
     _exit(BackgroundLostCode);
 }
+
+} // namespace background
+
+using namespace background;
 
 void UseBackgroundTarget(const BackgroundTarget& target) {
     Target = target;
@@ -172,7 +170,7 @@ void BackendScreenCleared() {
     Lit.Clear();
 }
 
-void BackendTick() {
+void BackendHeartbeat() {
     if (!Pace.CountPoint()) return;
     if (!Open) {
         Pace.Idle();
@@ -207,7 +205,7 @@ std::uint16_t BackendCoprocessorWord() {
     return 0x037F;
 }
 
-bool ChooseDisplay(DisplayKind& kind, std::string& failure) {
+bool background::ChooseDisplay(DisplayKind& kind, std::string& failure) {
     const auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;

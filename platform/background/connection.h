@@ -11,6 +11,8 @@
 #include "platform/background/background.h"
 #include "platform/display/scaling.h"
 
+namespace background {
+
 // A rectangle of screen pixels: columns [left, right), rows [top, bottom).
 struct ScreenRect {
     int left, right, top, bottom;
@@ -77,3 +79,5 @@ const std::uint32_t* ScreenPalette();
 // The same for the whole screen.
 PictureRect PaintWhole(const PixelTarget& target, const ScaleMap& map,
                        const std::uint32_t colours[16]);
+
+} // namespace background

@@ -6,6 +6,8 @@
 #include "platform/backend.h"
 #include "platform/background/connection.h"
 
+namespace background {
+
 PictureRect PaintRect(const PixelTarget& target, const ScaleMap& map,
                       const std::uint32_t colours[16], const ScreenRect& rect) {
     const int left = map.firstColumn[static_cast<std::size_t>(rect.left)];
@@ -48,3 +50,5 @@ int ScreenHeight() {
 const std::uint32_t* ScreenPalette() {
     return TheScreen.palette;
 }
+
+} // namespace background

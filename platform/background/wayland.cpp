@@ -24,6 +24,7 @@
 #include "platform/background/connection.h"
 #include "platform/quoted.h"
 
+namespace background {
 namespace {
 
 // Past this many rectangles kept for a buffer, it is drawn whole instead.
@@ -464,3 +465,5 @@ std::unique_ptr<MonitorWatch> WatchWaylandMonitors(WatchFailure& failure) {
     if (!watch->Start(failure)) return nullptr;
     return watch;
 }
+
+} // namespace background

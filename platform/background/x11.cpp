@@ -21,6 +21,7 @@
 #include "platform/background/connection.h"
 #include "platform/quoted.h"
 
+namespace background {
 namespace {
 
 // Frames between two readings of the monitor list without an event saying
@@ -346,3 +347,5 @@ std::unique_ptr<MonitorWatch> WatchX11Monitors(WatchFailure& failure, void (*onL
     if (!watch->Start(failure, onLost)) return nullptr;
     return watch;
 }
+
+} // namespace background

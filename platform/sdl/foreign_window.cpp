@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace sdl {
+
 namespace {
 
 struct Watch {
@@ -148,3 +150,5 @@ void ForeignWindowStop() {
     XCloseDisplay(Watched.x);
     Watched = Watch{};
 }
+
+} // namespace sdl

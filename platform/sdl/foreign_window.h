@@ -10,6 +10,8 @@
 
 #include "platform/display/scaling.h"
 
+namespace sdl {
+
 // Starts watching X window `window` (0: the root window, whose id it then
 // gets) on the display SDL uses; its size in `width` and `height`. False,
 // with the whole cause in `error` ("there is no window 0x...", "the window
@@ -26,3 +28,5 @@ void ForeignWindowStop();
 // that each shows a picture of its own; empty for any other window, or on a
 // server without the list.
 const std::vector<PictureArea>& ForeignWindowMonitors();
+
+} // namespace sdl
