@@ -21,7 +21,7 @@
 
 #include "layer_shell-client.h"
 #include "platform/backend.h"
-#include "platform/background/connection.h"
+#include "platform/background/internal.h"
 #include "platform/quoted.h"
 
 namespace background {

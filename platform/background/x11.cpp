@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/background/connection.h"
+#include "platform/background/internal.h"
 #include "platform/quoted.h"
 
 namespace background {

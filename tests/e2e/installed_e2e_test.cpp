@@ -193,6 +193,7 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     const std::string appstream = ReadFile(metainfo);
     EXPECT_NE(appstream.find("<project_license>MIT</project_license>"), std::string::npos);
     EXPECT_NE(appstream.find("<binary>scatter87-saver</binary>"), std::string::npos);
+    EXPECT_NE(appstream.find("<binary>scatter87-background</binary>"), std::string::npos);
     std::istringstream changelog(ReadFile(SCATTER_SOURCE_DIR "/packaging/changelog"));
     int versions = 0;
     for (std::string line; std::getline(changelog, line);) {
@@ -235,7 +236,8 @@ TEST_P(Installed, ManualPagesReadWellAt80Columns) {
     TempFolder scratch;
     std::string output;
     for (const char* page : {"scatter", "scatter87", "scatter-render", "scatter87-render",
-                             "scatter-saver", "scatter87-saver"}) {
+                             "scatter-saver", "scatter87-saver", "scatter-background",
+                             "scatter87-background"}) {
         SCOPED_TRACE(page);
         const fs::path path = prefix_ / "share/man/man6" / (std::string(page) + ".6.gz");
         ASSERT_EQ(Shell("MANWIDTH=80 man --warnings -l '" + path.string() + "'", output, scratch),

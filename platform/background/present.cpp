@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/background/connection.h"
+#include "platform/background/internal.h"
 
 namespace background {
 

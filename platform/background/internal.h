@@ -1,5 +1,5 @@
 // Inside the background back end: what each display kind (wayland.cpp,
-// x11.cpp) does for the common part (backend.cpp), which runs the pace, the
+// x11.cpp) does for the common part (start.cpp), which runs the pace, the
 // changes and the signals.
 #pragma once
 
@@ -48,7 +48,7 @@ std::unique_ptr<BackgroundConnection> X11Background();
 std::unique_ptr<MonitorWatch> WatchWaylandMonitors(WatchFailure& failure);
 std::unique_ptr<MonitorWatch> WatchX11Monitors(WatchFailure& failure, void (*onLost)());
 
-// Ends the process as a lost connection does (backend.cpp).
+// Ends the process as a lost connection does (start.cpp).
 [[noreturn]] void EndBackgroundLost();
 
 // Which display the environment names: Wayland when WAYLAND_DISPLAY is set,

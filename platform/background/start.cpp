@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/background/connection.h"
+#include "platform/background/internal.h"
 #include "platform/display/changed_tiles.h"
 #include "platform/display/display_settings.h"
 #include "platform/display/pacer.h"
