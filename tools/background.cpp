@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,24 +95,6 @@ void ResetSignals() {
     _exit(BackgroundLostCode);
 }
 
-// Hundredths of a second since midnight, and back.
-int Hundredths(const TimeOfDay& t) {
-    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
-}
-TimeOfDay ClockOf(int hundredths) {
-    hundredths %= 24 * 60 * 60 * 100;
-    return TimeOfDay{static_cast<std::uint8_t>(hundredths / 360000),
-                     static_cast<std::uint8_t>(hundredths / 6000 % 60),
-                     static_cast<std::uint8_t>(hundredths / 100 % 60),
-                     static_cast<std::uint8_t>(hundredths % 100)};
-}
-std::string ClockText(const TimeOfDay& t) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", t.hour, t.minute, t.second,
-                  t.hundredths);
-    return text;
-}
-
 class Supervisor {
   public:
     Supervisor(MonitorWatch& watch, const BackgroundTarget& base, const DisplaySettings& settings,
@@ -140,18 +123,14 @@ class Supervisor {
     DisplaySettings settings_;
     std::int16_t passes_;
     std::map<std::string, pid_t> running_; // by monitor id
-    int lastClock_ = -1;                   // in hundredths, of the monitor started last
+    std::optional<int> lastClock_;         // in hundredths, of the monitor started last
 
-    // The clock of a monitor starting now: the time of day (or the fixed
-    // clock), but never the clock of the monitor started before it or an
-    // earlier one, so that monitors started together draw different pictures.
+    // The clock of a monitor starting now, from the time of day (or the
+    // fixed clock).
     TimeOfDay NextClock() {
-        constexpr int Day = 24 * 60 * 60 * 100;
-        int now = Hundredths(settings_.clockFixed ? settings_.clock : HostTimeOfDay());
-        // At or just behind the last one (within a minute): the next hundredth.
-        if (lastClock_ >= 0 && (lastClock_ - now + Day) % Day < 6000) now = (lastClock_ + 1) % Day;
-        lastClock_ = now;
-        return ClockOf(now);
+        const int now = HundredthsOf(settings_.clockFixed ? settings_.clock : HostTimeOfDay());
+        lastClock_ = NextMonitorClock(lastClock_, now);
+        return ClockOfHundredths(*lastClock_);
     }
 
     void Follow(const std::vector<Monitor>& monitors) {

@@ -1,5 +1,7 @@
 #include "tools/background_options.h"
 
+#include <cstdio>
+
 #include "platform/quoted.h"
 #include "tools/saver_options.h"
 
@@ -24,4 +26,33 @@ std::string ParseBackgroundOptions(std::span<const std::string_view> args,
 
 std::string BackgroundUsage(std::string_view program) {
     return "usage: " + std::string(program) + " [-same] [-passes N] [-pace N] [-adapter NAME]";
+}
+
+namespace {
+constexpr int Day = 24 * 60 * 60 * 100;
+constexpr int Minute = 60 * 100;
+} // namespace
+
+int HundredthsOf(const TimeOfDay& t) {
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+
+TimeOfDay ClockOfHundredths(int hundredths) {
+    hundredths = (hundredths % Day + Day) % Day;
+    return TimeOfDay{static_cast<std::uint8_t>(hundredths / 360000),
+                     static_cast<std::uint8_t>(hundredths / 6000 % 60),
+                     static_cast<std::uint8_t>(hundredths / 100 % 60),
+                     static_cast<std::uint8_t>(hundredths % 100)};
+}
+
+std::string ClockText(const TimeOfDay& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", t.hour, t.minute, t.second,
+                  t.hundredths);
+    return text;
+}
+
+int NextMonitorClock(std::optional<int> last, int now) {
+    if (last && ((*last - now) % Day + Day) % Day < Minute) return (*last + 1) % Day;
+    return now;
 }

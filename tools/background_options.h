@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system.h"
+
 struct BackgroundOptions {
     std::int16_t passes = 12; // colour passes per picture
     std::optional<std::uint32_t> pace;
@@ -23,3 +25,16 @@ std::string ParseBackgroundOptions(std::span<const std::string_view> args,
 
 // The one-line usage of the background program named `program`.
 std::string BackgroundUsage(std::string_view program);
+
+// Hundredths of a second since midnight, 0 to 8639999, and back.
+int HundredthsOf(const TimeOfDay& clock);
+TimeOfDay ClockOfHundredths(int hundredths);
+// HH:MM:SS.hh.
+std::string ClockText(const TimeOfDay& clock);
+
+// The clock (in hundredths) of a monitor whose drawing starts at `now`:
+// `now`, unless that is at or less than a minute behind `last`, the clock of
+// the monitor started before it, when it is the hundredth after `last`, so
+// that monitors started together (or with a fixed clock) draw different
+// pictures. Across midnight as within a day.
+int NextMonitorClock(std::optional<int> last, int now);
