@@ -356,7 +356,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
                 EXPECT_EQ(output.find(section), std::string::npos)
                     << section << " in " << entry.path().filename();
         }
-    EXPECT_EQ(programs, 6);
+    EXPECT_EQ(programs, 8); // the programs, renderers, backgrounds and savers of both builds
 }
 
 } // namespace
