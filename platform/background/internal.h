@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/background/background.h"
+#include "platform/display/paint.h"
 #include "platform/display/scaling.h"
 
 namespace background {
@@ -56,11 +57,6 @@ std::unique_ptr<MonitorWatch> WatchX11Monitors(WatchFailure& failure, void (*onL
 enum class DisplayKind { Wayland, X11 };
 bool ChooseDisplay(DisplayKind& kind, std::string& failure);
 
-// The letterboxed picture's 32-bit pixels, in a monitor's buffer or image.
-struct PixelTarget {
-    std::uint32_t* pixels; // the picture's first pixel (the map's left, top)
-    int stride;            // pixels from one row to the next
-};
 // A rectangle of the picture: columns [x, x + width), rows [y, y + height).
 struct PictureRect {
     int x, y, width, height;

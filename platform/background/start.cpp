@@ -54,9 +54,12 @@ void Hook(int number, void (*handler)(int)) {
 }
 
 // The frame's changes, taken: everything after entering the mode or a new
-// palette, else what the screen's marks say.
-ScreenChanges TakeChanges() {
-    ScreenChanges changes;
+// palette, else what the screen's marks say. (One list for every frame, so
+// that a frame allocates nothing.)
+ScreenChanges FrameChanges;
+const ScreenChanges& TakeChanges() {
+    ScreenChanges& changes = FrameChanges;
+    changes.rects.clear();
     if (std::memcmp(Palette, TheScreen.palette, sizeof Palette) != 0) {
         std::memcpy(Palette, TheScreen.palette, sizeof Palette);
         Whole = true;

@@ -29,6 +29,10 @@ namespace {
 
 // Past this many rectangles kept for a buffer, it is drawn whole instead.
 constexpr std::size_t MaxPendingRects = 2048;
+// Past this many rectangles painted for a commit, the compositor is told of
+// their extent instead: one request, not hundreds, for a frame's scattered
+// points (compositors join many rectangles into their extent anyway).
+constexpr std::size_t MaxDamageRects = 16;
 
 // libwayland's own messages ("Error sending request: Broken pipe") are not
 // shown: the program says in its own words what went wrong.
@@ -252,7 +256,8 @@ class WaylandSurfaces final : public BackgroundConnection, WaylandDisplay {
 
   private:
     std::string monitor_;
-    bool found_ = false; // the one output asked for is there
+    bool found_ = false;               // the one output asked for is there
+    std::vector<PictureRect> painted_; // a commit's, kept from one to the next
 
     bool Wanted(const Output& output) const { return monitor_.empty() || output.Id() == monitor_; }
 
@@ -342,7 +347,28 @@ class WaylandSurfaces final : public BackgroundConnection, WaylandDisplay {
         return true;
     }
 
-    void Damage(Output& output, const PictureRect& rect) {
+    // Tells the compositor what the commit changes: `painted` (rectangles of
+    // the picture), or their extent when they are many.
+    void Damage(Output& output, const std::vector<PictureRect>& painted) {
+        if (painted.size() <= MaxDamageRects) {
+            for (const PictureRect& rect : painted)
+                DamageRect(output, rect);
+            return;
+        }
+        int left = output.map.width, top = output.map.height, right = 0, bottom = 0;
+        for (const PictureRect& rect : painted) {
+            if (rect.width <= 0 || rect.height <= 0) continue;
+            left = std::min(left, rect.x);
+            top = std::min(top, rect.y);
+            right = std::max(right, rect.x + rect.width);
+            bottom = std::max(bottom, rect.y + rect.height);
+        }
+        if (left < right && top < bottom)
+            DamageRect(output, PictureRect{left, top, right - left, bottom - top});
+    }
+
+    void DamageRect(Output& output, const PictureRect& rect) {
+        if (rect.width <= 0 || rect.height <= 0) return;
         const int x = output.map.left + rect.x, y = output.map.top + rect.y;
         if (compositorVersion_ >= 4) {
             wl_surface_damage_buffer(output.surface, x, y, rect.width, rect.height);
@@ -374,12 +400,14 @@ class WaylandSurfaces final : public BackgroundConnection, WaylandDisplay {
                                  output.width};
         // The screen's palette is 0x00RRGGBB, which is XRGB8888.
         const std::uint32_t* colours = TheScreen.palette;
+        painted_.clear();
         if (buffer->whole) {
-            Damage(output, PaintWhole(target, output.map, colours));
+            painted_.push_back(PaintWhole(target, output.map, colours));
         } else {
             for (const ScreenRect& rect : buffer->pending)
-                Damage(output, PaintRect(target, output.map, colours, rect));
+                painted_.push_back(PaintRect(target, output.map, colours, rect));
         }
+        Damage(output, painted_);
         buffer->whole = false;
         buffer->pending.clear();
         if (output.resized) {

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/display/changed_tiles.h"
+#include "platform/display/paint.h"
 #include "platform/display/scaling.h"
 #include "platform/sdl/foreign_window.h"
 #include "platform/sdl/internal.h"
@@ -54,36 +55,15 @@ SDL_Surface* DrawingSurface(SDL_Surface* windowSurface) {
 
 // Fills picture columns [left, right) and rows [top, bottom) of the picture
 // `map` places in `surface` from TheScreen.
-// A screen row that is all background is a fill (a cleared screen's rows
-// mostly are); a window row that shows the same screen row as the one above
-// is otherwise a copy of it.
 void DrawPicturePart(SDL_Surface* surface, const ScaleMap& map, int left, int right, int top,
                      int bottom) {
-    if (left >= right) return;
-    const int first = map.columnOf[static_cast<std::size_t>(left)];
-    const int last = map.columnOf[static_cast<std::size_t>(right - 1)];
-    const Uint32* above = nullptr;
-    int aboveRow = -1;
-    bool aboveBlank = false;
-    for (int y = top; y < bottom; ++y) {
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                              std::ptrdiff_t{map.top + y} * surface->pitch) +
-                    map.left;
-        const int row = map.rowOf[static_cast<std::size_t>(y)];
-        if (row != aboveRow) {
-            const std::uint8_t* in = TheScreen.pixels[row];
-            aboveBlank = std::all_of(in + first, in + last + 1,
-                                     [](std::uint8_t c) { return (c & 15) == 0; });
-            if (!aboveBlank)
-                for (int x = left; x < right; ++x)
-                    out[x] = ThePicture.colours[in[map.columnOf[static_cast<std::size_t>(x)]] & 15];
-        } else if (!aboveBlank) {
-            std::memcpy(out + left, above + left, static_cast<std::size_t>(right - left) * 4);
-        }
-        if (aboveBlank) std::fill(out + left, out + right, ThePicture.colours[0]);
-        above = out;
-        aboveRow = row;
-    }
+    const PixelTarget target{
+        reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                         std::ptrdiff_t{map.top} * surface->pitch) +
+            map.left,
+        surface->pitch / 4};
+    PaintPicturePart(target, map, ThePicture.colours, {&TheScreen.pixels[0][0], ScreenMaxWidth},
+                     left, right, top, bottom);
 }
 
 // The picture rectangle of screen columns [x0, x1) and rows [y0, y1) in the
