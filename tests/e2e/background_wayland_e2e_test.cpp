@@ -133,18 +133,25 @@ TEST(BackgroundWayland, SameShowsOnePictureOnEveryOutput) {
     desktop.ExpectPicture("HEADLESS-2", clocks.at("every monitor"));
 }
 
-// The compositor killed: exit 3 and one line; stopped: the program waits
-// for it, ends at once on SIGTERM, and draws on when it answers again.
+// The compositor killed: exit 3 and one line, with a process for each
+// output or one for all (-same); stopped: the program waits for it, ends at
+// once on SIGTERM, and draws on when it answers again.
 TEST(BackgroundWayland, CompositorKilledOrStopped) {
-    for (const bool killed : {true, false}) {
-        SCOPED_TRACE(killed ? "killed" : "stopped");
+    enum class Way { Killed, KilledSame, Stopped };
+    for (const Way way : {Way::Killed, Way::KilledSame, Way::Stopped}) {
+        SCOPED_TRACE(static_cast<int>(way));
         Desktop desktop(800, 600, 640, 480);
-        desktop.Start(SCATTER_BACKGROUND);
-        const auto clocks = WaitForClocks(*desktop.program, {"HEADLESS-1", "HEADLESS-2"}, Patience);
-        ASSERT_EQ(clocks.size(), 2u) << desktop.program->Errors();
-        desktop.ExpectPicture("HEADLESS-2", clocks.at("HEADLESS-2"));
+        std::vector<std::string> args = LongPictures;
+        if (way == Way::KilledSame) args.push_back("-same");
+        desktop.Start(SCATTER_BACKGROUND, args);
+        const std::vector<std::string> names =
+            way == Way::KilledSame ? std::vector<std::string>{"every monitor"}
+                                   : std::vector<std::string>{"HEADLESS-1", "HEADLESS-2"};
+        const auto clocks = WaitForClocks(*desktop.program, names, Patience);
+        ASSERT_EQ(clocks.size(), names.size()) << desktop.program->Errors();
+        desktop.ExpectPicture("HEADLESS-2", clocks.at(names.back()));
         const pid_t server = desktop.compositor.ServerPid();
-        if (killed) {
+        if (way != Way::Stopped) {
             kill(server, SIGKILL);
             EXPECT_EQ(desktop.program->Wait(Seconds(10)), 3);
             EXPECT_TRUE(IsOneLine(desktop.program->Errors(),
