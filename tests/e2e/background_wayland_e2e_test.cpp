@@ -59,7 +59,9 @@ struct Desktop {
             rendering, minimum, Patience);
         EXPECT_GE(shown, minimum) << name << " does not show the picture of " << clock
                                   << "; stderr: " << program->Errors();
-        KeepShot(last, "wayland-" + name);
+        KeepShot(last, std::string("wayland-") +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                           name);
     }
 };
 

@@ -76,7 +76,7 @@ struct Monitors {
             rendering, minimum, Patience);
         EXPECT_GE(shown, minimum) << area.name << " does not show the picture of " << clock
                                   << "; stderr: " << program->Errors();
-        KeepShot(last, shot);
+        KeepShot(last, shot + "-" + area.name);
     }
 };
 
