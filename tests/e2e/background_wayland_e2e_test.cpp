@@ -123,6 +123,12 @@ TEST(BackgroundWayland, FollowsOutputsThatComeAndChangeSize) {
         SleepFor(Seconds(0.05));
     EXPECT_EQ(desktop.compositor.Capture("HEADLESS-2").width, 800);
     desktop.ExpectPicture("HEADLESS-2", clocks.at("HEADLESS-2"), SCATTER87_RENDER, 3 * Enough);
+
+    // A scale of 2: the picture in the output's own pixels, not its
+    // logical ones doubled.
+    desktop.compositor.Command({"output", "HEADLESS-2", "scale", "2"});
+    SleepFor(Seconds(0.5));
+    desktop.ExpectPicture("HEADLESS-2", clocks.at("HEADLESS-2"), SCATTER87_RENDER, 4 * Enough);
     EXPECT_EQ(desktop.program->Errors(), "");
 }
 
