@@ -34,6 +34,9 @@ void AddExitProc(void (*proc)());
 void WriteText(std::string_view text);
 // Writes `text` to standard error as it is.
 void WriteError(std::string_view text);
+// Writes all of `text` to the open file `descriptor`, again where a signal
+// interrupted the write; stops at the first error.
+void WriteAll(int descriptor, std::string_view text);
 // Writes "PROGRAM: `text`" and a line feed to standard error.
 void WriteErrorLine(std::string_view text);
 

@@ -91,4 +91,13 @@ TEST(MonitorClocks, ReadAsTheRenderersTakeThem) {
     }
 }
 
+TEST(MonitorLabels, PlainNamesAsTheyAreOthersQuoted) {
+    for (const auto& [name, label] :
+         {std::pair{"HEADLESS-2", "HEADLESS-2"}, std::pair{"DP-1.2_x", "DP-1.2_x"},
+          std::pair{"", "\"\""}, std::pair{"two words", "\"two words\""},
+          std::pair{"X: clock 00:00:00.00\nY", "\"X: clock 00:00:00.00\\nY\""},
+          std::pair{"\x1b]0;t\x07", "\"\\x1B]0;t\\x07\""}})
+        EXPECT_EQ(MonitorLabel(name), label) << name;
+}
+
 } // namespace

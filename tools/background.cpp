@@ -90,7 +90,7 @@ void ResetSignals() {
 
 [[noreturn]] void Lost() {
     StopChildren();
-    std::fprintf(stderr, "%s: lost the connection to the display\n", Program);
+    WriteErrorLine("lost the connection to the display");
     std::fflush(nullptr);
     _exit(BackgroundLostCode);
 }
@@ -148,7 +148,8 @@ class Supervisor {
         target.monitor = monitor.id;
         target.clock = NextClock();
         target.supervised = true;
-        std::printf("%s: clock %s\n", monitor.name.c_str(), ClockText(target.clock).c_str());
+        std::printf("%s: clock %s\n", MonitorLabel(monitor.name).c_str(),
+                    ClockText(target.clock).c_str());
         std::fflush(stdout);
         sigset_t all, previous;
         sigfillset(&all);
@@ -174,8 +175,8 @@ class Supervisor {
         }
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (pid < 0) {
-            std::fprintf(stderr, "%s: cannot start drawing on %s: %s\n", Program,
-                         monitor.name.c_str(), std::strerror(errno));
+            WriteErrorLine("cannot start drawing on " + MonitorLabel(monitor.name) + ": " +
+                           std::strerror(errno));
             StopChildren();
             _exit(1);
         }
@@ -221,11 +222,11 @@ int main(int argc, char** argv) {
     }
     DisplaySettings settings;
     if (const std::string error = ReadDisplaySettings(settings); !error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", Program, error.c_str());
+        WriteErrorLine(error);
         return 2;
     }
     if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "%s: %s\n", Program, std::strerror(errno));
+        WriteErrorLine(std::strerror(errno));
         return 1;
     }
     Hook(SIGTERM, OnEndingSignal);
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
     WatchFailure failure;
     std::unique_ptr<MonitorWatch> watch = WatchMonitors(failure, Lost);
     if (!watch && failure.code != 1) {
-        std::fprintf(stderr, "%s: %s\n", Program, failure.reason.c_str());
+        WriteErrorLine(failure.reason);
         return failure.code;
     }
     if (!watch) {

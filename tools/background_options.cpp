@@ -1,5 +1,6 @@
 #include "tools/background_options.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/quoted.h"
@@ -55,4 +56,12 @@ std::string ClockText(const TimeOfDay& t) {
 int NextMonitorClock(std::optional<int> last, int now) {
     if (last && ((*last - now) % Day + Day) % Day < Minute) return (*last + 1) % Day;
     return now;
+}
+
+std::string MonitorLabel(std::string_view name) {
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_' || c == '.';
+    });
+    return plain ? std::string(name) : Quoted(name);
 }

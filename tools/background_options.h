@@ -38,3 +38,9 @@ std::string ClockText(const TimeOfDay& clock);
 // that monitors started together (or with a fixed clock) draw different
 // pictures. Across midnight as within a day.
 int NextMonitorClock(std::optional<int> last, int now);
+
+// A monitor's name (from the display server) as the program shows it: as it
+// is when it is letters, digits, '-', '_' and '.' only (DP-1, HEADLESS-2),
+// else quoted as outside values are, so that no name can act on the
+// terminal or pass for another line.
+std::string MonitorLabel(std::string_view name);

@@ -106,7 +106,7 @@ void UseBackgroundTarget(const BackgroundTarget& target) {
 void BackendStart() {
     const std::string error = ReadDisplaySettings(Settings);
     if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        WriteErrorLine(error);
         std::_Exit(2);
     }
     if (Target) {
@@ -187,12 +187,7 @@ void BackendCloseGraphics() {
 }
 
 void BackendWriteText(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    WriteAll(STDOUT_FILENO, text);
 }
 
 void BackendExit(int code) {

@@ -9,9 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/quoted.h"
-#include "platform/sdl/display_lost.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/x_errors.h"
 
 namespace sdl {
 namespace {

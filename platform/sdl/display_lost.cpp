@@ -1,4 +1,4 @@
-#include "platform/sdl/display_lost.h"
+#include "platform/sdl/internal.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>

@@ -6,9 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/display/pc_keys.h"
-#include "platform/sdl/display_lost.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/x_errors.h"
 
 namespace sdl {
 

@@ -13,9 +13,7 @@
 #include "platform/display/changed_tiles.h"
 #include "platform/display/paint.h"
 #include "platform/display/scaling.h"
-#include "platform/sdl/foreign_window.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/wayland_buffers.h"
 
 namespace sdl {
 namespace {

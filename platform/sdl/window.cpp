@@ -8,11 +8,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/sdl/display_lost.h"
-#include "platform/sdl/foreign_window.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/wayland_buffers.h"
-#include "platform/sdl/x_errors.h"
 
 namespace sdl {
 namespace {
