@@ -100,4 +100,20 @@ TEST(MonitorLabels, PlainNamesAsTheyAreOthersQuoted) {
         EXPECT_EQ(MonitorLabel(name), label) << name;
 }
 
+// A drawing that ended by itself at once is tried again after a wait that
+// doubles up to a minute; one that lasted starts again at once.
+TEST(MonitorRetries, WaitLongerEachTimeADrawingEndsAtOnce) {
+    using std::chrono::milliseconds;
+    const struct {
+        int lifetime, previous, wait;
+    } cases[] = {
+        {5000, 0, 0},     {1000, 8000, 0},    {999, 0, 2000},     {0, 0, 2000},
+        {10, 2000, 4000}, {10, 32000, 60000}, {10, 60000, 60000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RetryWait(milliseconds(c.lifetime), milliseconds(c.previous)),
+                  milliseconds(c.wait))
+            << c.lifetime << " " << c.previous;
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -122,8 +123,18 @@ class Supervisor {
     BackgroundTarget base_;
     DisplaySettings settings_;
     std::int16_t passes_;
-    std::map<std::string, pid_t> running_; // by monitor id
-    std::optional<int> lastClock_;         // in hundredths, of the monitor started last
+    using Clock = std::chrono::steady_clock;
+    // A monitor whose drawing ended at once while it is still there: the
+    // wait (RetryWait) and when it is over.
+    struct Retry {
+        std::chrono::milliseconds wait{0};
+        Clock::time_point notBefore{};
+    };
+
+    std::map<std::string, pid_t> running_;             // by monitor id
+    std::map<std::string, Clock::time_point> started_; // when each monitor's drawing started
+    std::map<std::string, Retry> retries_;             // monitors whose drawing ended at once
+    std::optional<int> lastClock_;                     // in hundredths, of the monitor started last
 
     // The clock of a monitor starting now, from the time of day (or the
     // fixed clock).
@@ -134,8 +145,18 @@ class Supervisor {
     }
 
     void Follow(const std::vector<Monitor>& monitors) {
-        for (const Monitor& monitor : monitors)
-            if (!running_.contains(monitor.id)) Start(monitor);
+        const auto listed = [&](const std::string& id) {
+            return std::any_of(monitors.begin(), monitors.end(),
+                               [&](const Monitor& m) { return m.id == id; });
+        };
+        // A monitor that went and comes back is a new one.
+        std::erase_if(retries_, [&](const auto& entry) { return !listed(entry.first); });
+        const Clock::time_point now = Clock::now();
+        for (const Monitor& monitor : monitors) {
+            if (running_.contains(monitor.id)) continue;
+            const auto retry = retries_.find(monitor.id);
+            if (retry == retries_.end() || now >= retry->second.notBefore) Start(monitor);
+        }
         // A monitor that went: its process ends by itself, or is told to.
         for (const auto& [id, pid] : running_)
             if (std::none_of(monitors.begin(), monitors.end(),
@@ -144,6 +165,7 @@ class Supervisor {
     }
 
     void Start(const Monitor& monitor) {
+        if (ChildCount >= MaxChildren) return;
         BackgroundTarget target = base_;
         target.monitor = monitor.id;
         target.clock = NextClock();
@@ -168,10 +190,11 @@ class Supervisor {
             UseBackgroundTarget(target);
             RunViewer(passes_);
         }
-        if (pid > 0 && ChildCount < MaxChildren) {
+        if (pid > 0) {
             Children[ChildCount] = pid;
             ChildCount = ChildCount + 1;
             running_[monitor.id] = pid;
+            started_[monitor.id] = Clock::now();
         }
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (pid < 0) {
@@ -180,6 +203,22 @@ class Supervisor {
             StopChildren();
             _exit(1);
         }
+    }
+
+    // A monitor's drawing ended with 0 (its monitor went, or its surface was
+    // taken away): how soon it may start again if the monitor is still there.
+    void NoteEnd(const std::string& id) {
+        const Clock::time_point now = Clock::now();
+        const auto lifetime =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - started_[id]);
+        const auto previous =
+            retries_.contains(id) ? retries_[id].wait : std::chrono::milliseconds(0);
+        const auto wait = RetryWait(lifetime, previous);
+        if (wait.count() == 0) {
+            retries_.erase(id);
+            return;
+        }
+        retries_[id] = Retry{wait, now + wait};
     }
 
     // Processes that ended: a monitor gone (0) is forgotten; a lost display
@@ -196,8 +235,13 @@ class Supervisor {
                 if (Children[i] == pid) Children[i] = Children[--count];
             ChildCount = count;
             sigprocmask(SIG_SETMASK, &previous, nullptr);
-            std::erase_if(running_, [&](const auto& entry) { return entry.second == pid; });
+            const auto ended = std::find_if(running_.begin(), running_.end(),
+                                            [&](const auto& entry) { return entry.second == pid; });
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (ended != running_.end()) {
+                if (code == 0) NoteEnd(ended->first);
+                running_.erase(ended);
+            }
             if (code == 0) continue;
             if (code == BackgroundLostCode) Lost();
             StopChildren();

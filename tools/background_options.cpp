@@ -65,3 +65,11 @@ std::string MonitorLabel(std::string_view name) {
     });
     return plain ? std::string(name) : Quoted(name);
 }
+
+std::chrono::milliseconds RetryWait(std::chrono::milliseconds lifetime,
+                                    std::chrono::milliseconds previous) {
+    using std::chrono::milliseconds;
+    if (lifetime >= milliseconds(1000)) return milliseconds(0);
+    if (previous <= milliseconds(0)) return milliseconds(2000);
+    return std::min(2 * previous, milliseconds(60000));
+}

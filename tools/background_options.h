@@ -2,6 +2,7 @@
 // take, and -same for one picture on every monitor.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,3 +45,12 @@ int NextMonitorClock(std::optional<int> last, int now);
 // else quoted as outside values are, so that no name can act on the
 // terminal or pass for another line.
 std::string MonitorLabel(std::string_view name);
+
+// How long to wait before a monitor's drawing starts again after it ended by
+// itself `lifetime` after its start while the monitor is still there (its
+// surface was taken away): no wait after a drawing that lasted a second or
+// more (its monitor went and came back); after one that ended at once, two
+// seconds, then twice the wait before (`previous`), up to a minute, so that
+// a monitor that cannot take a background is not started again and again.
+std::chrono::milliseconds RetryWait(std::chrono::milliseconds lifetime,
+                                    std::chrono::milliseconds previous);

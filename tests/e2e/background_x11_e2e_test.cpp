@@ -119,7 +119,7 @@ TEST(BackgroundX11, FollowsMonitorsThatComeGoAndChangeSize) {
     const Area smaller{"RIGHT", 1024, 0, 640, 480};
     ASSERT_EQ(RunOnDisplay(monitors.display, {SCATTER_XRANDR, "--delmonitor", "RIGHT"}), 0);
     monitors.SetMonitor(smaller, "none");
-    SleepFor(Seconds(1));
+    SleepFor(Seconds(3)); // a drawing that ended at once starts again after 2 s
     clocks = AnnouncedClocks(monitors.program->Output());
     monitors.ExpectPicture(smaller, clocks.at("RIGHT"), "x11-follow");
     // A monitor in the space that left: a picture of its own.
