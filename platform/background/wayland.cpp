@@ -88,6 +88,12 @@ class WaylandDisplay {
         if (!display_) return;
         for (auto& output : outputs_)
             DropOutput(*output);
+        // The globals' objects are ours to free: disconnecting does not.
+        // (The layer shell of version 1 has no destructor request.)
+        if (shell_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(shell_));
+        if (shm_) wl_shm_destroy(shm_);
+        if (compositor_) wl_compositor_destroy(compositor_);
+        if (registry_) wl_registry_destroy(registry_);
         wl_display_disconnect(display_);
     }
 
