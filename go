@@ -20,7 +20,11 @@
 #                      (or one) on MILLIONS million inputs (20)
 #   ./go verify root [THREADS]
 #                      the fast root against its definition on every input,
-#                      resumed from tests/verify/root.checkpoint
+#                      resumed from tests/verify/root.checkpoint (started
+#                      again when it is the record of another root's code)
+#   ./go verify root-sample [CHUNKS]
+#                      CHUNKS (4) of the root's inputs drawn at random and
+#                      every cell's edges
 #   ./go verify cpus [COUNT]
 #                      the renderers of the other CPUs (cmake/cpus.table) under
 #                      qemu-user against this machine's on COUNT (5000) random
@@ -253,19 +257,30 @@ case "${1:-}" in
             root)
                 # Every input, in chunks; stopped with Ctrl-C it writes the
                 # checkpoint, from which the next run goes on.
-                threads=${3:-$jobs}
-                if ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
+                # Without THREADS, one per core this process may run on.
+                threads=${3:-}
+                if [ -n "$threads" ] && ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
                     echo "usage: ./go verify root [THREADS]" >&2
                     exit 2
                 fi
                 exec build/fast_forms_verify root --checkpoint tests/verify/root.checkpoint \
-                    --threads "$threads"
+                    ${threads:+--threads "$threads"}
                 ;;
             root-margins)
                 exec build/fast_forms_verify root-margins "${3:-64}"
                 ;;
             root-slack)
                 exec build/fast_forms_verify root-slack
+                ;;
+            root-sample)
+                # CHUNKS of the enumeration drawn at random and every cell's
+                # edges; SCATTER_ROOT_SEED replays a seed it printed.
+                chunks=${3:-4}
+                if ! [[ "$chunks" =~ ^[1-9][0-9]*$ ]]; then
+                    echo "usage: ./go verify root-sample [CHUNKS]" >&2
+                    exit 2
+                fi
+                exec build/fast_forms_verify root-sample --chunks "$chunks"
                 ;;
             *)
                 # The verifier names its classes when it does not know one.
