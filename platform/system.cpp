@@ -64,11 +64,16 @@ void OpenStandardStreams() {
 void PlatformStart(int argc, char** argv) {
     OpenStandardStreams();
     BackendStart();
-    TheCommandLine.clear();
+    TheCommandLine = JoinArguments(argc, argv);
+}
+
+std::string JoinArguments(int argc, char** argv) {
+    std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) TheCommandLine += ' ';
-        TheCommandLine += argv[i];
+        if (i > 1) line += ' ';
+        line += argv[i];
     }
+    return line;
 }
 
 std::string_view CommandLine() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Platform start-up: makes the standard streams safe (OpenStandardStreams),
@@ -23,6 +24,8 @@ void GraphicsStart();
 
 // The text after the program name.
 std::string_view CommandLine();
+// That text for these arguments: argv[1..argc-1] joined by single blanks.
+std::string JoinArguments(int argc, char** argv);
 
 // Registers a procedure to run when the program ends; procedures run in
 // reverse order of registration, on every way out.

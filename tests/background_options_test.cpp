@@ -38,6 +38,26 @@ TEST(BackgroundOptions, TakeEachOptionTheLastOneCounting) {
     EXPECT_EQ(AdapterTable[*options.adapter].name, std::string_view("herc"));
 }
 
+// -help and -version end the reading wherever they come, even after an
+// option that lacks its value would have been refused.
+TEST(BackgroundOptions, HelpAndVersionEndTheReading) {
+    const struct {
+        std::vector<std::string_view> args;
+        AboutWord about;
+    } cases[] = {
+        {{"--help"}, AboutWord::Help},
+        {{"-version"}, AboutWord::Version},
+        {{"-same", "-pace", "5", "--version", "-bogus"}, AboutWord::Version},
+        {{"-help", "-passes"}, AboutWord::Help},
+        {{"-same"}, AboutWord::None},
+    };
+    for (const auto& c : cases) {
+        BackgroundOptions options;
+        EXPECT_EQ(ParseBackgroundOptions(c.args, options), "");
+        EXPECT_EQ(options.about, c.about);
+    }
+}
+
 TEST(BackgroundOptions, SayWhatIsWrong) {
     const struct {
         std::vector<std::string_view> args;
@@ -57,7 +77,8 @@ TEST(BackgroundOptions, SayWhatIsWrong) {
         EXPECT_EQ(ParseBackgroundOptions(c.args, options), c.reason);
     }
     EXPECT_EQ(BackgroundUsage("scatter87-background"),
-              "usage: scatter87-background [-same] [-passes N] [-pace N] [-adapter NAME]");
+              "usage: scatter87-background [-same] [-passes N] [-pace N] [-adapter NAME] | "
+              "-help | -version");
 }
 
 TEST(MonitorClocks, MonitorsStartedTogetherGetConsecutiveHundredths) {

@@ -147,7 +147,8 @@ TEST(SaverOptions, MessagesShowHostileValuesEscaped) {
 
 TEST(SaverOptions, UsageIsOneLine) {
     EXPECT_EQ(SaverUsage("scatter-saver"),
-              "usage: scatter-saver [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME]");
+              "usage: scatter-saver [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME] "
+              "| -help | -version");
 }
 
 } // namespace

@@ -260,10 +260,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     BackgroundOptions options;
     if (const std::string error = ParseBackgroundOptions(args, options); !error.empty()) {
-        std::fprintf(stderr, "%s: %s; %s\n", Program, error.c_str(),
-                     BackgroundUsage(Program).c_str());
+        WriteErrorLine(error + "; " + BackgroundUsage(Program));
         return 2;
     }
+    if (options.about != AboutWord::None)
+        return PrintAbout(options.about, Program, BackgroundHelp(Program));
     DisplaySettings settings;
     if (const std::string error = ReadDisplaySettings(settings); !error.empty()) {
         WriteErrorLine(error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
 #include "tools/saver_options.h"
 
@@ -11,6 +12,8 @@ std::string ParseBackgroundOptions(std::span<const std::string_view> args,
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view option = args[i];
         if (option.starts_with("--")) option.remove_prefix(1);
+        options.about = AboutWordOf("-" + std::string(option));
+        if (options.about != AboutWord::None) return {};
         if (option == "-same") {
             options.same = true;
             continue;
@@ -26,7 +29,32 @@ std::string ParseBackgroundOptions(std::span<const std::string_view> args,
 }
 
 std::string BackgroundUsage(std::string_view program) {
-    return "usage: " + std::string(program) + " [-same] [-passes N] [-pace N] [-adapter NAME]";
+    return "usage: " + std::string(program) +
+           " [-same] [-passes N] [-pace N] [-adapter NAME] | -help | -version";
+}
+
+std::string BackgroundHelp(std::string_view program) {
+    return BackgroundUsage(program) +
+           "\n\n"
+           "Draws random orbits picture after picture as the desktop's background, one\n"
+           "whole picture on each monitor: on Wayland through the layer shell, on X11 on\n"
+           "the root window. Writes each monitor's clock as it starts it (NAME: clock\n"
+           "HH:MM:SS.hh), from which a renderer draws the same pictures. Each option may\n"
+           "also be written with two dashes.\n"
+           "\n"
+           "  -same           the same picture on every monitor\n"
+           "  -passes N       colour passes per picture, 1 to " +
+           std::to_string(LargestPassCount) +
+           " (12)\n"
+           "  -pace N         points drawn per second on each monitor, 1 to " +
+           std::to_string(LargestPace) +
+           "\n"
+           "  -adapter NAME   cga, mcga, ega, ega64, egamono, herc, vga (the default) or\n"
+           "                  pc3270\n"
+           "  -help           print this help and exit\n"
+           "  -version        print the version and exit\n"
+           "\n"
+           "See the manual page scatter-background(6).\n";
 }
 
 namespace {

@@ -9,23 +9,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/about.h"
 #include "platform/system.h"
 
 struct BackgroundOptions {
     std::int16_t passes = 12; // colour passes per picture
     std::optional<std::uint32_t> pace;
     std::optional<int> adapter;
-    bool same = false; // one picture, the same on every monitor
+    bool same = false;                 // one picture, the same on every monitor
+    AboutWord about = AboutWord::None; // -help or -version: nothing is drawn
 };
 
 // Reads -same, -passes N, -pace N and -adapter NAME (each also with two
 // dashes, the last of each counting) into `options`; the reason when they
-// are not in their forms, empty on success.
+// are not in their forms, empty on success. -help or -version (with one dash
+// or two) in place of an option sets `about` and ends the reading.
 std::string ParseBackgroundOptions(std::span<const std::string_view> args,
                                    BackgroundOptions& options);
 
 // The one-line usage of the background program named `program`.
 std::string BackgroundUsage(std::string_view program);
+// What -help prints: the usage and every option.
+std::string BackgroundHelp(std::string_view program);
 
 // Hundredths of a second since midnight, 0 to 8639999, and back.
 int HundredthsOf(const TimeOfDay& clock);
