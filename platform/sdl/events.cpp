@@ -75,6 +75,13 @@ void PumpEvents() {
             break;
         }
     }
+    // What libwayland wrote meanwhile: nothing more once the connection is
+    // known broken (the program's own line says it), else each message as a
+    // line of the program's.
+    if (WaylandLogHeld()) {
+        if (QuitMeansDisplayLost()) EndDisplayLost();
+        WriteWaylandLog();
+    }
     // Our window destroyed by another client is closing it.
     HandleX11Errors();
     if (OwnX11WindowGone()) ClosePending = true;

@@ -18,6 +18,7 @@
 //   wayland_buffers.cpp  the window's pixels on Wayland
 //   foreign_window.cpp   a saver's window that belongs to its daemon
 //   x_errors.cpp      X errors: our window destroyed, requests refused
+//   bare_x.cpp        full screen on an X server without a window manager
 //   xkb_guard.cpp     SDL's Wayland keyboard before a keymap has come
 #pragma once
 
@@ -55,6 +56,15 @@ bool FollowForeignWindow();
 bool CannotDraw(const std::string& reason);
 // True when SDL's request to quit means that the connection to the display broke.
 bool QuitMeansDisplayLost();
+// A full-screen window on an X server without a window manager to grant
+// the full screen (bare_x.cpp) is made to cover its display by the program.
+void CoverDisplayOnBareX(SDL_Window* window);
+// Closes the window, if one is open. Should that hang, the watchdog ends the
+// process with `codeIfStuck`: the code of the way out it is part of.
+void CloseWindow(int codeIfStuck);
+// True once a window that another client destroyed was closed: SDL still
+// holds it, and must not be asked to take it down (nor to quit, which would).
+bool WindowAbandoned();
 
 // Presenting: starts over for a screen of width x height pixels; shows what
 // changed since the last call (false when the window cannot be drawn); the
@@ -83,6 +93,10 @@ void HandleSignals();
 // has begun writing the text it ends with (the watchdog then writes no "^C").
 void WatchExit(int code);
 void NoteTextWritten();
+// The same for closing the window, which need not be the way out: should it
+// not return in time, the watchdog ends the process with `code`.
+void WatchClosing(int code);
+void ClosingDone();
 
 // --- display_lost.cpp ---
 // The connection to the display breaking while the program runs (the X
@@ -100,6 +114,18 @@ extern bool DisplayLost;
 // Takes over Xlib's handler of a broken connection (which prints its own
 // text and exits with 1); call once SDL's x11 video has started.
 void CatchX11DisplayLoss();
+
+// Takes over libwayland's log (which writes its messages to standard error
+// at once, before the program's own line about the same failure); call
+// before SDL's Wayland video starts. The messages are held: a lost
+// connection's line leaves them out, since it says the same.
+void CatchWaylandLog();
+// True while messages are held.
+bool WaylandLogHeld();
+// The messages held, joined by "; ", no longer held.
+std::string TakeWaylandLog();
+// Shows each message held as a line of the program's on standard error.
+void WriteWaylandLog();
 
 // SDL reports a broken Wayland connection as a request to quit: true when
 // that is what a quit request of `window` means.
@@ -176,6 +202,8 @@ void WatchOwnX11Window(SDL_Window* window);
 
 // True, once, when our window was destroyed by another client.
 bool OwnX11WindowGone();
+// True from then on: the window is gone for good.
+bool OwnX11WindowDestroyed();
 
 // Ends the program on an error noted since the last look that is not about
 // our window having gone: one line on standard error, then DisplayLostCode.

@@ -34,7 +34,7 @@ void BackendExit(int code) {
     // Closing the window and SDL talk to the display; if that hangs, the
     // watchdog ends the process with the same code.
     sdl::WatchExit(code);
-    BackendCloseGraphics();
+    sdl::CloseWindow(code);
     sdl::CloseConnection();
     std::fflush(nullptr);
     _exit(code);

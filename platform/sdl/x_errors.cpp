@@ -91,6 +91,10 @@ void WatchOwnX11Window(SDL_Window* window) {
         Errors.own = info.info.x11.window;
 }
 
+bool OwnX11WindowDestroyed() {
+    return Errors.ownGone;
+}
+
 bool OwnX11WindowGone() {
     if (!Errors.ownGone || Errors.ownTaken) return false;
     Errors.ownTaken = true;
