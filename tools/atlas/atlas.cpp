@@ -199,7 +199,8 @@ void PrintRows(const Listing& listing, const std::vector<AtlasRow>& rows,
     }
     if (!listing.json)
         std::printf("%-11s  %-9s  %6s  %9s  %6s  %8s  %7s%s\n", "clock", "build", "lit",
-                    "offscreen", "fill", "symmetry", "colours", distances.empty() ? "" : "  distance");
+                    "offscreen", "fill", "symmetry", "colours",
+                    distances.empty() ? "" : "  distance");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PictureRow& p = rows[i].picture;
         const Build build = rows[i].build;
@@ -257,19 +258,20 @@ void Distance(sqlite3_context* context, int, sqlite3_value** values) {
 // The pictures nearest to one by signature (then by lit pixels), itself left out.
 std::vector<AtlasRow> LikeRows(const Atlas& atlas, Build build, std::uint32_t clock,
                                std::int64_t limit, std::vector<int>& distances) {
-    sqlite3_create_function(atlas.db(), "likeness_distance", 2,
-                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Distance, nullptr,
-                            nullptr);
-    Statement self(atlas, (std::string("SELECT ") + RowColumns + " FROM picture WHERE id = ?").c_str());
+    sqlite3_create_function(atlas.db(), "likeness_distance", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            nullptr, Distance, nullptr, nullptr);
+    Statement self(atlas,
+                   (std::string("SELECT ") + RowColumns + " FROM picture WHERE id = ?").c_str());
     self.Bind(1, RowId(build, clock));
     if (!self.Step("read it"))
         Fail(1, ClockText(clock) + " of " + BuildName(build) + " is not in " +
                     Quoted(atlas.path()) + " yet");
     const PictureRow reference = ReadRow(self).picture;
-    Statement query(atlas, (std::string("SELECT ") + RowColumns +
-                            ", likeness_distance(signature, ?) AS distance FROM picture WHERE id "
-                            "BETWEEN ? AND ? AND id <> ? ORDER BY distance, abs(lit - ?), id LIMIT ?")
-                               .c_str());
+    Statement query(atlas,
+                    (std::string("SELECT ") + RowColumns +
+                     ", likeness_distance(signature, ?) AS distance FROM picture WHERE id "
+                     "BETWEEN ? AND ? AND id <> ? ORDER BY distance, abs(lit - ?), id LIMIT ?")
+                        .c_str());
     query.Bind(1, static_cast<std::int64_t>(reference.signature))
         .Bind(2, RowId(build, 0))
         .Bind(3, RowId(build, ClocksPerDay - 1))
@@ -372,8 +374,8 @@ int Find(Arguments& arguments) {
         const Atlas atlas(rest[1], false);
         listing.passes = atlas.passes();
         if (passesGiven != 0 && passesGiven != atlas.passes())
-            UsageError("--passes " + std::to_string(passesGiven) + ": the atlas holds pictures of " +
-                       std::to_string(atlas.passes()));
+            UsageError("--passes " + std::to_string(passesGiven) +
+                       ": the atlas holds pictures of " + std::to_string(atlas.passes()));
         // A whole picture has exactly its row's measures; a picture stopped
         // early lies inside its finished picture's box, with fewer pixels lit.
         const char* queries[] = {

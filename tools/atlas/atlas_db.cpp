@@ -79,8 +79,7 @@ bool Statement::Step(const char* doing) {
 Atlas::Atlas(const std::string& path, bool sweep, int passes) : path_(path) {
     struct stat status;
     const bool exists = stat(path.c_str(), &status) == 0;
-    if (!exists && (!sweep || errno != ENOENT))
-        Fail(2, Name(path) + ": " + std::strerror(errno));
+    if (!exists && (!sweep || errno != ENOENT)) Fail(2, Name(path) + ": " + std::strerror(errno));
     if (exists && !S_ISREG(status.st_mode)) Fail(2, Name(path) + ": not a file");
     if (sweep) {
         if (exists && access(path.c_str(), W_OK) != 0)
@@ -136,8 +135,8 @@ Atlas::Atlas(const std::string& path, bool sweep, int passes) : path_(path) {
         if (sweep) {
             // A damaged page anywhere would stop the sweep later; say so now.
             Statement check(*this, "PRAGMA quick_check(1)");
-            if (!check.Step("check it") ||
-                std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) != "ok")
+            if (!check.Step("check it") || std::string_view(reinterpret_cast<const char*>(
+                                               sqlite3_column_text(check.get(), 0))) != "ok")
                 Fail(2, Name(path) + ": the file is damaged (its check fails)");
             Execute("PRAGMA journal_mode = WAL");
         }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Shrink = 4;                    // a thumbnail pixel is 4 x 4 screen pixels
+constexpr int Shrink = 4;                            // a thumbnail pixel is 4 x 4 screen pixels
 constexpr int ScreenWidth = 640, ScreenHeight = 480; // the VGA screen the workers draw
 constexpr int ThumbWidth = ScreenWidth / Shrink, ThumbHeight = ScreenHeight / Shrink;
 constexpr int LabelHeight = 11, Gap = 4;
@@ -71,7 +71,8 @@ void WriteSheet(const std::string& path, const std::vector<SheetPicture>& pictur
     if (columns > count) columns = count;
     const int rowsOfCells = (count + columns - 1) / columns;
     const int width = columns * CellWidth + Gap, height = rowsOfCells * CellHeight + Gap;
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    std::vector<std::uint8_t> image(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     auto pixel = [&](int x, int y) -> std::uint8_t& {
         return image[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                      static_cast<std::size_t>(x)];

@@ -73,23 +73,23 @@ class Progress {
         const double elapsed = std::chrono::duration<double>(now - start_).count();
         const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
         const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-        const double share = total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 100;
+        const double share =
+            total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 100;
         if (terminal_) {
             constexpr int Width = 30;
             const int filled = static_cast<int>(share * Width / 100);
             std::fprintf(stderr, "\r[%.*s%*s] %5.1f%% %" PRIu64 "/%" PRIu64 " %.0f/s %s left ",
-                         filled, "##############################", Width - filled, "", share,
-                         done, total_, rate, Duration(left).c_str());
+                         filled, "##############################", Width - filled, "", share, done,
+                         total_, rate, Duration(left).c_str());
             if (final) std::fputc('\n', stderr);
         } else {
-            std::fprintf(stderr, "sweep: %" PRIu64 " of %" PRIu64 " pictures (%.1f%%), %.0f/s, %s left\n",
+            std::fprintf(stderr,
+                         "sweep: %" PRIu64 " of %" PRIu64 " pictures (%.1f%%), %.0f/s, %s left\n",
                          done, total_, share, rate, Duration(left).c_str());
         }
         std::fflush(stderr);
     }
-    double Elapsed() const {
-        return std::chrono::duration<double>(Clock::now() - start_).count();
-    }
+    double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -149,8 +149,9 @@ int Sweep(const SweepOptions& options) {
     // transaction is rolled back and the message says how to go on.
     auto failWrite = [&](const Failure& failure) -> int {
         if (inTransaction) sqlite3_exec(atlas.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        std::fprintf(stderr, "scatter-atlas: %s\nscatter-atlas: %" PRIu64
-                             " pictures kept; run the sweep again to go on\n",
+        std::fprintf(stderr,
+                     "scatter-atlas: %s\nscatter-atlas: %" PRIu64
+                     " pictures kept; run the sweep again to go on\n",
                      failure.what.c_str(), committed);
         return failure.code;
     };
@@ -182,9 +183,10 @@ int Sweep(const SweepOptions& options) {
                 std::min<std::size_t>(static_cast<std::size_t>(threads), chunks.size())));
             for (Slot& slot : slots)
                 slot.worker = StartWorker(build, {"sweep", std::to_string(options.passes)});
-            // Two chunks ahead a worker, so that none waits for the next.
-            auto feed = [&](Slot& slot) {
-                while (slot.sent.size() < 2 && !chunks.empty()) {
+            // Up to two chunks ahead a worker, so that none waits for the
+            // next; handed out in turns, so that every worker has one.
+            auto feed = [&](Slot& slot, std::size_t ahead) {
+                while (slot.sent.size() < ahead && !chunks.empty()) {
                     const Chunk chunk = chunks.front();
                     chunks.pop_front();
                     const std::uint32_t request[2] = {chunk.from, chunk.count};
@@ -192,11 +194,15 @@ int Sweep(const SweepOptions& options) {
                     slot.sent.push_back(chunk);
                 }
             };
-            for (Slot& slot : slots)
-                feed(slot);
+            for (const std::size_t ahead : {std::size_t{1}, std::size_t{2}})
+                for (Slot& slot : slots)
+                    feed(slot, ahead);
             std::vector<pollfd> polls(slots.size());
-            std::size_t busy = slots.size();
-            while (busy > 0 && StopSignal == 0) {
+            auto busy = [&] {
+                return std::any_of(slots.begin(), slots.end(),
+                                   [](const Slot& slot) { return !slot.sent.empty(); });
+            };
+            while (busy() && StopSignal == 0) {
                 for (std::size_t i = 0; i < slots.size(); ++i)
                     polls[i] = {slots[i].sent.empty() ? -1 : slots[i].worker.out, POLLIN, 0};
                 if (poll(polls.data(), polls.size(), 200) < 0) {
@@ -235,11 +241,8 @@ int Sweep(const SweepOptions& options) {
                             slot.rowsOfFirst = 0;
                         }
                     }
-                    feed(slot);
-                    if (slot.sent.empty()) {
-                        StopWorker(slot.worker);
-                        --busy;
-                    }
+                    feed(slot, 2);
+                    if (slot.sent.empty()) StopWorker(slot.worker);
                 }
                 if (std::chrono::steady_clock::now() - lastCommit > std::chrono::seconds(1))
                     commit();
@@ -260,8 +263,9 @@ int Sweep(const SweepOptions& options) {
     }
     progress.Update(done, true);
     if (StopSignal != 0) {
-        std::fprintf(stderr, "scatter-atlas: stopped: %" PRIu64
-                             " pictures kept; run the sweep again to go on\n",
+        std::fprintf(stderr,
+                     "scatter-atlas: stopped: %" PRIu64
+                     " pictures kept; run the sweep again to go on\n",
                      committed);
         code = 128 + StopSignal;
     } else {

@@ -16,9 +16,9 @@ struct PictureRow {
     std::uint32_t symmetric = 0; // lit pixels whose half-turn about the centre is lit
     // The bounding box of the lit pixels, inclusive; all -1 when none is lit.
     std::int16_t left = -1, top = -1, right = -1, bottom = -1;
-    std::uint16_t colours = 0;    // how many colours the finished screen shows
-    std::uint16_t unused16 = 0;   // these two keep the record free of padding
+    std::uint16_t colours = 0;  // how many colours the finished screen shows
+    std::uint16_t unused16 = 0; // these two keep the record free of padding
     std::uint32_t unused32 = 0;
-    std::uint64_t signature = 0;  // the 8 x 8 likeness grid, bit 63 the top left
+    std::uint64_t signature = 0; // the 8 x 8 likeness grid, bit 63 the top left
 };
 static_assert(sizeof(PictureRow) == 40);

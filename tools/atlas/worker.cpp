@@ -51,6 +51,10 @@ struct Drawing {
     // Every point in order: y * ScreenMaxWidth + x with the colour in the
     // top byte, or OffScreen.
     std::vector<std::uint32_t> writes;
+    // The pixels drawn on since the last clear, each once (PixelAt), and
+    // which they are: the measures look at these alone.
+    std::vector<std::uint32_t> touched;
+    bool touchedAt[ScreenMaxHeight][ScreenMaxWidth] = {};
     PictureRow row;
 } Current;
 
@@ -62,10 +66,20 @@ void CountPoint(std::int16_t x, std::int16_t y, std::uint16_t colour) {
         if (Current.recordWrites) Current.writes.push_back(OffScreen);
         return;
     }
+    if (!Current.touchedAt[y][x]) {
+        Current.touchedAt[y][x] = true;
+        Current.touched.push_back(PixelAt(x, y));
+    }
     if (Current.recordWrites)
-        Current.writes.push_back((static_cast<std::uint32_t>(y) * ScreenMaxWidth +
-                                  static_cast<std::uint32_t>(x)) |
-                                 (std::uint32_t{colour} & TheScreen.adapter->highestColour) << 24);
+        Current.writes.push_back(
+            (static_cast<std::uint32_t>(y) * ScreenMaxWidth + static_cast<std::uint32_t>(x)) |
+            (std::uint32_t{colour} & TheScreen.adapter->highestColour) << 24);
+}
+
+void ForgetTouched() {
+    for (const std::uint32_t pixel : Current.touched)
+        Current.touchedAt[pixel >> 16][pixel & 0xFFFF] = false;
+    Current.touched.clear();
 }
 
 ScreenView TheScreenView() {
@@ -74,7 +88,8 @@ ScreenView TheScreenView() {
 
 // The finished screen, just before ClearDevice clears it.
 void MeasureFinished() {
-    MeasureScreen(TheScreenView(), Current.row);
+    MeasurePixels(TheScreenView(), Current.touched.data(), Current.touched.size(), Current.row);
+    ForgetTouched();
 }
 
 // The first picture of `clock`: the generator seeded from it as start-up
@@ -88,8 +103,8 @@ void DrawFirstPicture(std::uint32_t clock) {
     Current.row.clock = clock;
     const std::uint32_t seconds = clock / 100;
     SeedFromClock(static_cast<std::uint8_t>(seconds / 3600),
-                  static_cast<std::uint8_t>(seconds / 60 % 60), static_cast<std::uint8_t>(seconds % 60),
-                  static_cast<std::uint8_t>(clock % 100));
+                  static_cast<std::uint8_t>(seconds / 60 % 60),
+                  static_cast<std::uint8_t>(seconds % 60), static_cast<std::uint8_t>(clock % 100));
     RunPicture();
     Current.row.offscreen = Current.offscreen;
 }
@@ -147,7 +162,8 @@ bool ReadScreenPng(const char* path, std::vector<std::uint8_t>& indices) {
     for (std::size_t y = 0; y < image.height; ++y)
         for (std::size_t x = 0; x < image.width; ++x) {
             const std::uint8_t* p = &rgb[y * rowBytes + 3 * x];
-            const std::uint32_t colour = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            const std::uint32_t colour =
+                std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
             int index = 0;
             while (index < 16 && TheScreen.palette[index] != colour)
                 ++index;
@@ -244,7 +260,7 @@ int main(int argc, char** argv) {
             FlushOrDie();
             std::vector<std::uint8_t> screen(static_cast<std::size_t>(MaxX + 1) *
                                              static_cast<std::size_t>(MaxY + 1));
-            MemorySetClearHook([] {}); // the screen is taken before the clear below
+            MemorySetClearHook(ForgetTouched); // the screen is taken before the clear below
             for (std::uint32_t clock; ReadClock(clock);) {
                 Current.recordWrites = true;
                 DrawFirstPicture(clock);
@@ -268,17 +284,18 @@ int main(int argc, char** argv) {
             WriteOrDie(&row, sizeof row);
             FlushOrDie();
         } else if (mode == "match" && argc == 4) {
-            std::vector<std::uint8_t> target, scratch(static_cast<std::size_t>(ScreenMaxHeight) *
-                                                      ScreenMaxWidth);
+            std::vector<std::uint8_t> target,
+                scratch(static_cast<std::size_t>(ScreenMaxHeight) * ScreenMaxWidth);
             if (!ReadScreenPng(argv[2], target)) return 3;
             std::uint32_t lit = 0;
             for (const std::uint8_t index : target)
                 lit += index != 0;
-            MemorySetClearHook([] {});
+            MemorySetClearHook(ForgetTouched);
             Current.recordWrites = true;
             for (std::uint32_t clock; ReadClock(clock);) {
                 DrawFirstPicture(clock);
-                const std::uint32_t answer = clock | (DrawingShows(target, scratch, lit) ? 1u << 31 : 0);
+                const std::uint32_t answer =
+                    clock | (DrawingShows(target, scratch, lit) ? 1u << 31 : 0);
                 WriteOrDie(&answer, sizeof answer);
                 FlushOrDie();
             }
