@@ -82,7 +82,10 @@ Atlas::Atlas(const std::string& path, bool sweep, int passes) : path_(path) {
     if (!exists && (!sweep || errno != ENOENT)) Fail(2, Name(path) + ": " + std::strerror(errno));
     if (exists && !S_ISREG(status.st_mode)) Fail(2, Name(path) + ": not a file");
     if (sweep) {
-        if (exists && access(path.c_str(), W_OK) != 0)
+        // A file without write permission is kept as it is even for root,
+        // whom the permission would not stop.
+        if (exists && (access(path.c_str(), W_OK) != 0 ||
+                       (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
             Fail(2, Name(path) + ": the file is read-only");
         // The lock: an open file description of the DB held for the whole
         // sweep (never closed before the database, so that SQLite's own
@@ -134,10 +137,13 @@ Atlas::Atlas(const std::string& path, bool sweep, int passes) : path_(path) {
                         ", or sweep into another file");
         if (sweep) {
             // A damaged page anywhere would stop the sweep later; say so now.
-            Statement check(*this, "PRAGMA quick_check(1)");
-            if (!check.Step("check it") || std::string_view(reinterpret_cast<const char*>(
-                                               sqlite3_column_text(check.get(), 0))) != "ok")
-                Fail(2, Name(path) + ": the file is damaged (its check fails)");
+            bool sound = false;
+            {
+                Statement check(*this, "PRAGMA quick_check(1)");
+                sound = check.Step("check it") && std::string_view(reinterpret_cast<const char*>(
+                                                      sqlite3_column_text(check.get(), 0))) == "ok";
+            } // the check's read ends here, before the journal mode changes
+            if (!sound) Fail(2, Name(path) + ": the file is damaged (its check fails)");
             Execute("PRAGMA journal_mode = WAL");
         }
     }
@@ -145,6 +151,10 @@ Atlas::Atlas(const std::string& path, bool sweep, int passes) : path_(path) {
 }
 
 Atlas::~Atlas() {
+    // A sweep leaves the atlas as one file again, which can be copied or
+    // read from a read-only place; when a reader still has it open the
+    // change waits for the next sweep.
+    if (lockFd_ >= 0) sqlite3_exec(db_, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_close(db_);
     if (lockFd_ >= 0) close(lockFd_);
 }

@@ -26,6 +26,7 @@ struct Chunk {
     std::uint32_t from, count;
 };
 constexpr std::uint32_t ChunkClocks = 256;
+constexpr std::uint64_t CommitRows = 1024;
 
 // The clocks from..to of `build` that have no row yet, as chunks: the rows
 // themselves say how far each part of the range has come.
@@ -121,6 +122,9 @@ int Sweep(const SweepOptions& options) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit a write fails like one to a full disk, and is
+    // handled as one, rather than ending the sweep unannounced.
+    signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::pair<Build, std::deque<Chunk>>> work;
     std::uint64_t total = 0;
@@ -244,7 +248,11 @@ int Sweep(const SweepOptions& options) {
                     feed(slot, 2);
                     if (slot.sent.empty()) StopWorker(slot.worker);
                 }
-                if (std::chrono::steady_clock::now() - lastCommit > std::chrono::seconds(1))
+                // Committed once a second, and every CommitRows rows, so that
+                // a stop loses at most a second's work and a transaction
+                // stays small.
+                if (done - committed >= CommitRows ||
+                    std::chrono::steady_clock::now() - lastCommit > std::chrono::seconds(1))
                     commit();
                 progress.Update(done);
             }
