@@ -2,13 +2,15 @@
 # Sets up what a Debian machine lacks, builds, and runs the tests or the program.
 #   ./go test [REGEX]  build with warnings as errors and run every test (with
 #                      REGEX: only the ci preset's tests whose names match)
+#   ./go format        format the C++ sources in place with .clang-format
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
 #   ./go install [PREFIX]
 #                      build what an install takes (no tests) and install it
 #                      under PREFIX (/usr/local by default)
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
-#                      machine or for CPU (arm64, armhf, i386) with a cross compiler
+#                      machine or for CPU (an architecture of cmake/cpus.table)
+#                      with a cross compiler
 #   ./go web           build the web page into build-web/site/
 #   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
@@ -20,11 +22,18 @@
 #                      the fast root against its definition on every input,
 #                      resumed from tests/verify/root.checkpoint
 #   ./go verify cpus [COUNT]
-#                      the renderers of arm64, armhf and i386 under qemu-user
-#                      against this machine's on COUNT (5000) random cases each
+#                      the renderers of the other CPUs (cmake/cpus.table) under
+#                      qemu-user against this machine's on COUNT (5000) random
+#                      cases each
 set -euo pipefail
 called_from=$PWD
 cd "$(dirname "$0")"
+
+# The usage is the comment at the top of this file.
+usage() {
+    echo "usage:" >&2
+    sed -n '3,/^set -euo/{/^#/s/^# \{0,1\}//p}' go >&2
+}
 
 # What building and running the programs needs.
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
@@ -33,10 +42,12 @@ install_packages=(go-md2man)
 # What building the package needs besides: dpkg-shlibdeps and
 # dpkg-parsechangelog (with file, which CPack runs on every installed file).
 package_packages=("${install_packages[@]}" dpkg-dev file)
-# What the tests need besides: the test and benchmark libraries, a virtual X
+# What the tests need besides: the formatter of the sources (whose version,
+# 14 on Debian 12, .clang-format was written for), the test and benchmark
+# libraries, a virtual X
 # display with a window manager and a keyboard typist, a headless Wayland
 # desktop with its screenshot and keyboard tools, and the package checkers.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+test_packages=(clang-format libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
                sway grim wtype lintian desktop-file-utils appstream)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,
@@ -46,21 +57,22 @@ web_packages=(emscripten nodejs cmake make g++ libpng-dev)
 browser_packages=(chromium)
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
-# What building for and testing on Debian's other CPUs needs (cmake/cpus.cmake):
-# the architectures added to dpkg, each one's cross compiler and its
-# multiarch libraries beside the host's, and qemu-user to run its programs.
-cross_cpus=(arm64 armhf i386)
+# What building for and testing on Debian's other CPUs needs: the
+# architectures added to dpkg, each one's cross compiler and its multiarch
+# libraries beside the host's, and qemu-user to run its programs. The CPUs
+# are the lines of cmake/cpus.table: ARCH PROCESSOR GNU_TYPE MULTIARCH QEMU.
+cpu_rows() { grep -Ev '^[[:space:]]*(#|$)' cmake/cpus.table; }
+cpu_field() { # CPU FIELD: the table's column FIELD (1-5) for CPU, nothing if none
+    cpu_rows | awk -v cpu="$1" -v field="$2" '$1 == cpu { print $field }'
+}
+mapfile -t cross_cpus < <(cpu_rows | awk '{ print $1 }')
 cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
 cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
     local cpu library
     [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
     echo qemu-user
     for cpu in "$@"; do
-        case "$cpu" in
-            arm64) echo g++-aarch64-linux-gnu ;;
-            armhf) echo g++-arm-linux-gnueabihf ;;
-            i386) echo g++-i686-linux-gnu ;;
-        esac
+        echo "g++-$(cpu_field "$cpu" 3)"
         for library in "${cross_libraries[@]}"; do echo "$library:$cpu"; done
     done
 }
@@ -114,6 +126,31 @@ install_test_modules() {
     fi
 }
 
+# The C++ sources that .clang-format governs: every .cpp and .h of the tree
+# (not the .inc tables, whose layout is their own), as git knows them, or
+# as found where the tree is not a git checkout.
+cpp_sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -- '*.cpp' '*.h'
+    else
+        find . -type d \( -name 'build*' -o -name node_modules -o -name .git \) -prune -o \
+            -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort
+    fi
+}
+
+# Stops, naming them, when sources differ from what clang-format makes of them.
+check_format() {
+    local file differ=()
+    while IFS= read -r file; do
+        clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || differ+=("$file")
+    done < <(cpp_sources)
+    [ ${#differ[@]} -eq 0 ] && return 0
+    echo "These files differ from .clang-format:" >&2
+    printf '  %s\n' "${differ[@]}" >&2
+    echo "Format them in place with ./go format (clang-format -i), check the change and commit it." >&2
+    exit 1
+}
+
 build_web() {
     install_missing "${web_packages[@]}"
     cmake --preset web >/dev/null
@@ -138,11 +175,7 @@ verify_cpus() {
         cmake --build --preset "$cpu" -j "$jobs" --target "${renderers[@]}"
     done
     for cpu in "${cross_cpus[@]}"; do
-        case "$cpu" in
-            arm64) emulator=(qemu-aarch64 -L /) ;;
-            armhf) emulator=(qemu-arm -L /) ;;
-            i386) emulator=(qemu-i386 -L /) ;;
-        esac
+        emulator=("$(cpu_field "$cpu" 5)" -L /)
         echo "=== $cpu"
         node tests/web/renderers_match.mjs --random "$count" --jobs "$jobs" \
             build "build-$cpu" "${emulator[@]}" > "build-$cpu/renderers_match.log" || status=1
@@ -159,6 +192,7 @@ case "${1:-}" in
             "${web_packages[@]}" "${browser_packages[@]}" "${fuzz_packages[@]}"
         install_cross
         install_test_modules
+        check_format
         if [ $# -gt 1 ]; then
             # The edit-compile-test loop: the ci preset's tests that match.
             cmake --preset ci
@@ -175,6 +209,10 @@ case "${1:-}" in
             cmake --build --preset "$preset" -j "$jobs"
             ctest --preset "$preset" -j "$jobs"
         done
+        ;;
+    format)
+        install_missing clang-format
+        cpp_sources | xargs -d '\n' clang-format -i
         ;;
     fuzz)
         install_missing "${run_packages[@]}" "${fuzz_packages[@]}"
@@ -272,15 +310,18 @@ case "${1:-}" in
         fi
         ;;
     package)
-        # ./go package [arm64|armhf|i386]: for this machine, or for that CPU.
-        install_missing "${run_packages[@]}" "${package_packages[@]}"
-        case "${2:-}" in
-            "") packaging/build-deb build-package ;;
-            arm64|armhf|i386)
-                install_cross "$2"
-                packaging/build-deb "build-package-$2" "$2" ;;
-            *) echo "usage: ./go package [arm64|armhf|i386]" >&2; exit 2 ;;
-        esac
+        # ./go package [CPU]: for this machine, or for that CPU.
+        if [ -z "${2:-}" ]; then
+            install_missing "${run_packages[@]}" "${package_packages[@]}"
+            packaging/build-deb build-package
+        elif [ -n "$(cpu_field "$2" 1)" ]; then
+            install_missing "${run_packages[@]}" "${package_packages[@]}"
+            install_cross "$2"
+            packaging/build-deb "build-package-$2" "$2"
+        else
+            echo "./go package: no CPU '$2'; the CPUs are: ${cross_cpus[*]}" >&2
+            exit 2
+        fi
         ;;
     web)
         build_web
@@ -295,10 +336,11 @@ case "${1:-}" in
         build_web
         exec node web/serve.mjs build-web/site "$port"
         ;;
+    help|-h|--help)
+        usage
+        ;;
     *)
-        echo "usage: ./go test [REGEX] | ./go run [PASSES] | ./go run87 [PASSES] |" \
-             "./go install [PREFIX] | ./go package [CPU] | ./go web | ./go serve [PORT] |" \
-             "./go fuzz [TARGET] [SECONDS] | ./go verify [CLASS] [MILLIONS] | ./go verify cpus [COUNT]" >&2
+        usage
         exit 2
         ;;
 esac

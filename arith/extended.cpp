@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr std::int32_t kBias = 16383;
-constexpr std::int32_t kExponentMax = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
-constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
-constexpr std::uint64_t kHalf = 0x8000000000000000u;
-constexpr Extended kDefaultNaN{0xC000000000000000u, 0xFFFF};
+constexpr std::int32_t ExponentBias = 16383;
+constexpr std::int32_t ExponentMax = 0x7FFF;
+constexpr std::uint64_t IntegerBit = 0x8000000000000000u;
+constexpr std::uint64_t QuietBit = 0x4000000000000000u;
+constexpr std::uint64_t Half = 0x8000000000000000u;
+constexpr Extended DefaultNaN{0xC000000000000000u, 0xFFFF};
 
 bool SignOf(Extended a) {
     return (a.signExponent >> 15) != 0;
@@ -43,13 +43,13 @@ enum Class { Zero, Finite, Infinity, QuietNaN, SignalingNaN, BadEncoding };
 Class Classify(Extended a) {
     const std::int32_t e = ExponentOf(a);
     const std::uint64_t s = a.significand;
-    if (e == kExponentMax) {
-        if ((s & kIntegerBit) == 0) return BadEncoding;
+    if (e == ExponentMax) {
+        if ((s & IntegerBit) == 0) return BadEncoding;
         if ((s << 1) == 0) return Infinity;
-        return (s & kQuietBit) != 0 ? QuietNaN : SignalingNaN;
+        return (s & QuietBit) != 0 ? QuietNaN : SignalingNaN;
     }
     if (e == 0) return s == 0 ? Zero : Finite;
-    return (s & kIntegerBit) != 0 ? Finite : BadEncoding;
+    return (s & IntegerBit) != 0 ? Finite : BadEncoding;
 }
 
 bool IsNaNClass(Class c) {
@@ -62,7 +62,7 @@ bool IsUnordered(Class c) {
 }
 
 // The unpacked value of a finite non-zero operand: significand * 2^(exponent
-// - kBias - 63) with bit 63 of the significand set; subnormal operands get an
+// - ExponentBias - 63) with bit 63 of the significand set; subnormal operands get an
 // exponent below 1.
 struct Unpacked {
     bool sign;
@@ -78,7 +78,7 @@ Unpacked UnpackNormal(Extended a) {
 Unpacked Unpack(Extended a) {
     Unpacked u{SignOf(a), ExponentOf(a), a.significand};
     if (u.exponent == 0) u.exponent = 1;
-    if ((u.significand & kIntegerBit) == 0) {
+    if ((u.significand & IntegerBit) == 0) {
         const int shift = std::countl_zero(u.significand);
         u.significand <<= shift;
         u.exponent -= shift;
@@ -107,45 +107,45 @@ void ShiftRightJam(std::uint64_t& hi, std::uint64_t& lo, std::int32_t count) {
     }
 }
 
-// Rounds sign * (significand + extra / 2^64) * 2^(exponent - kBias - 63) to
+// Rounds sign * (significand + extra / 2^64) * 2^(exponent - ExponentBias - 63) to
 // 64 bits, to nearest with ties to even, and packs it. Tininess is detected
 // after rounding; a tiny inexact result raises underflow; too large a result
 // becomes an infinity with overflow and inexact.
 Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra,
                    unsigned& flags) {
     if (exponent <= 0) {
-        const bool tiny = exponent < 0 || significand != ~std::uint64_t{0} || extra < kHalf;
+        const bool tiny = exponent < 0 || significand != ~std::uint64_t{0} || extra < Half;
         ShiftRightJam(significand, extra, 1 - exponent);
         if (extra != 0) {
             flags |= ExtendedInexact;
             if (tiny) flags |= ExtendedUnderflow;
         }
-        if (extra >= kHalf) {
+        if (extra >= Half) {
             ++significand;
-            if (extra == kHalf) significand &= ~std::uint64_t{1};
+            if (extra == Half) significand &= ~std::uint64_t{1};
         }
         return Pack(sign, (significand >> 63) != 0 ? 1 : 0, significand);
     }
     if (extra != 0) {
         flags |= ExtendedInexact;
-        if (extra >= kHalf) {
+        if (extra >= Half) {
             if (++significand == 0) {
-                significand = kIntegerBit;
+                significand = IntegerBit;
                 ++exponent;
-            } else if (extra == kHalf) {
+            } else if (extra == Half) {
                 significand &= ~std::uint64_t{1};
             }
         }
     }
-    if (exponent >= kExponentMax) {
+    if (exponent >= ExponentMax) {
         flags |= ExtendedOverflow | ExtendedInexact;
-        return Pack(sign, kExponentMax, kIntegerBit);
+        return Pack(sign, ExponentMax, IntegerBit);
     }
     return Pack(sign, exponent, significand);
 }
 
 Extended Quieted(Extended a) {
-    return Extended{a.significand | kQuietBit, a.signExponent};
+    return Extended{a.significand | QuietBit, a.signExponent};
 }
 
 // The result of an operation with a NaN or a rejected encoding among its
@@ -156,24 +156,24 @@ Extended Quieted(Extended a) {
 Extended NaNResult(Extended a, Class ca, Extended b, Class cb, unsigned& flags) {
     if (ca == SignalingNaN || cb == SignalingNaN || ca == BadEncoding || cb == BadEncoding)
         flags |= ExtendedInvalid;
-    if (ca == BadEncoding || cb == BadEncoding) return kDefaultNaN;
+    if (ca == BadEncoding || cb == BadEncoding) return DefaultNaN;
     if (!IsNaNClass(cb)) return Quieted(a);
     if (!IsNaNClass(ca)) return Quieted(b);
     if (ca != cb) return Quieted(ca == QuietNaN ? a : b);
-    const std::uint64_t ma = a.significand & ~kQuietBit;
-    const std::uint64_t mb = b.significand & ~kQuietBit;
+    const std::uint64_t ma = a.significand & ~QuietBit;
+    const std::uint64_t mb = b.significand & ~QuietBit;
     if (ma != mb) return Quieted(ma > mb ? a : b);
     return Quieted(a.signExponent <= b.signExponent ? a : b);
 }
 
 Extended NaNResult(Extended a, Class ca, unsigned& flags) {
     if (ca != QuietNaN) flags |= ExtendedInvalid;
-    return ca == BadEncoding ? kDefaultNaN : Quieted(a);
+    return ca == BadEncoding ? DefaultNaN : Quieted(a);
 }
 
 Extended InvalidResult(unsigned& flags) {
     flags |= ExtendedInvalid;
-    return kDefaultNaN;
+    return DefaultNaN;
 }
 
 // |a| + |b| with the given sign; a and b unpacked.
@@ -191,7 +191,7 @@ Extended AddMagnitudes(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
     hi = sum;
     if (sum < a.significand) {
         lo = (hi << 63) | (lo >> 1) | (lo & 1);
-        hi = (hi >> 1) | kIntegerBit;
+        hi = (hi >> 1) | IntegerBit;
         ++exponent;
     }
     return RoundPack(sign, exponent, hi, lo, flags);
@@ -241,7 +241,7 @@ Extended AddOrSub(Extended a, Extended b, bool negateB, unsigned& flags) {
     if (IsUnordered(ca) || IsUnordered(cb)) return NaNResult(a, ca, b, cb, flags);
     if (ca == Infinity || cb == Infinity) {
         if (ca == Infinity && cb == Infinity && signA != signB) return InvalidResult(flags);
-        return ca == Infinity ? a : Pack(signB, kExponentMax, kIntegerBit);
+        return ca == Infinity ? a : Pack(signB, ExponentMax, IntegerBit);
     }
     if (ca == Zero && cb == Zero) return Pack(signA && signB, 0, 0);
     if (ca == Zero || cb == Zero) {
@@ -261,8 +261,8 @@ Extended MulUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
     const Uint128 product = Uint128{a.significand} * b.significand;
     std::uint64_t hi = WideHigh(product);
     std::uint64_t lo = WideLow(product);
-    std::int32_t exponent = a.exponent + b.exponent - kBias + 1;
-    if ((hi & kIntegerBit) == 0) {
+    std::int32_t exponent = a.exponent + b.exponent - ExponentBias + 1;
+    if ((hi & IntegerBit) == 0) {
         hi = (hi << 1) | (lo >> 63);
         lo <<= 1;
         --exponent;
@@ -271,7 +271,7 @@ Extended MulUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
 }
 
 Extended DivUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
-    std::int32_t exponent = a.exponent - b.exponent + kBias;
+    std::int32_t exponent = a.exponent - b.exponent + ExponentBias;
     Uint128 numerator = Uint128{a.significand} << 63;
     if (a.significand < b.significand) {
         numerator <<= 1;
@@ -286,9 +286,9 @@ Extended DivUnpacked(bool sign, Unpacked a, Unpacked b, unsigned& flags) {
     if (remainder != 0) {
         const Uint128 twice = Uint128{remainder} << 1;
         if (twice == b.significand)
-            extra = kHalf;
+            extra = Half;
         else
-            extra = twice > b.significand ? kHalf | 1 : 1;
+            extra = twice > b.significand ? Half | 1 : 1;
     }
     return RoundPack(sign, exponent, quotient, extra, flags);
 }
@@ -310,14 +310,14 @@ std::uint64_t SqrtRem64(std::uint64_t n, std::uint64_t& remainder) {
             }
         }
     };
-    static constexpr Table kTable;
-    std::uint64_t x = std::uint64_t{kTable.root[n >> 56]} << 16;
+    static constexpr Table StartingRoots;
+    std::uint64_t x = std::uint64_t{StartingRoots.root[n >> 56]} << 16;
     x = (x + n / x) >> 1;
     x = (x + n / x) >> 1;
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
-    while (x >= kLimit || x * x > n)
+    constexpr std::uint64_t Limit = std::uint64_t{1} << 32;
+    while (x >= Limit || x * x > n)
         --x;
-    while (x + 1 < kLimit && (x + 1) * (x + 1) <= n)
+    while (x + 1 < Limit && (x + 1) * (x + 1) <= n)
         ++x;
     remainder = n - x * x;
     return x;
@@ -326,16 +326,16 @@ std::uint64_t SqrtRem64(std::uint64_t n, std::uint64_t& remainder) {
 Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     // The radicand N = hi * 2^64 + lo lies in [2^126, 2^128), so its integer
     // root has 64 bits; the exponent of a is made even first.
-    const std::int32_t k = a.exponent - kBias;
+    const std::int32_t k = a.exponent - ExponentBias;
     std::uint64_t hi = a.significand;
     std::uint64_t lo = 0;
     std::int32_t exponent = 0;
     if ((k & 1) == 0) {
         lo = a.significand << 63;
         hi = a.significand >> 1;
-        exponent = kBias + k / 2;
+        exponent = ExponentBias + k / 2;
     } else {
-        exponent = kBias + (k - 1) / 2;
+        exponent = ExponentBias + (k - 1) / 2;
     }
     // One Karatsuba step on top of the root of the high word: with s1 the root
     // and r1 the remainder of hi, q = (r1 * 2^32 + lo / 2^32) div 2 s1 gives
@@ -356,7 +356,7 @@ Extended SqrtUnpacked(Unpacked a, unsigned& flags) {
     // sqrt(N) is never exactly halfway between two integers; rem is now
     // non-negative, so it compares as unsigned as it does signed.
     std::uint64_t extra = 0;
-    if (rem != 0) extra = rem > root ? kHalf | 1 : 1;
+    if (rem != 0) extra = rem > root ? Half | 1 : 1;
     return RoundPack(false, exponent, static_cast<std::uint64_t>(root), extra, flags);
 }
 
@@ -387,7 +387,7 @@ Extended ExtendedMul(Extended a, Extended b, unsigned& flags) {
     if (IsUnordered(ca) || IsUnordered(cb)) return NaNResult(a, ca, b, cb, flags);
     if (ca == Infinity || cb == Infinity) {
         if (ca == Zero || cb == Zero) return InvalidResult(flags);
-        return Pack(sign, kExponentMax, kIntegerBit);
+        return Pack(sign, ExponentMax, IntegerBit);
     }
     if (ca == Zero || cb == Zero) return Pack(sign, 0, 0);
     return MulUnpacked(sign, Unpack(a), Unpack(b), flags);
@@ -402,13 +402,13 @@ Extended ExtendedDiv(Extended a, Extended b, unsigned& flags) {
     if (IsUnordered(ca) || IsUnordered(cb)) return NaNResult(a, ca, b, cb, flags);
     if (ca == Infinity) {
         if (cb == Infinity) return InvalidResult(flags);
-        return Pack(sign, kExponentMax, kIntegerBit);
+        return Pack(sign, ExponentMax, IntegerBit);
     }
     if (cb == Infinity) return Pack(sign, 0, 0);
     if (cb == Zero) {
         if (ca == Zero) return InvalidResult(flags);
         flags |= ExtendedDivideByZero;
-        return Pack(sign, kExponentMax, kIntegerBit);
+        return Pack(sign, ExponentMax, IntegerBit);
     }
     if (ca == Zero) return Pack(sign, 0, 0);
     return DivUnpacked(sign, Unpack(a), Unpack(b), flags);
@@ -429,38 +429,38 @@ Extended ExtendedRoundToIntTowardZero(Extended a, unsigned& flags) {
     if (IsNaNClass(ca) || ca == BadEncoding) return NaNResult(a, ca, flags);
     if (ca == Zero || ca == Infinity) return a;
     const std::int32_t e = ExponentOf(a);
-    if (e >= kBias + 63) return a;
-    if (e < kBias) {
+    if (e >= ExponentBias + 63) return a;
+    if (e < ExponentBias) {
         flags |= ExtendedInexact;
         return Pack(SignOf(a), 0, 0);
     }
-    const std::uint64_t fraction = (std::uint64_t{1} << (kBias + 63 - e)) - 1;
+    const std::uint64_t fraction = (std::uint64_t{1} << (ExponentBias + 63 - e)) - 1;
     if ((a.significand & fraction) != 0) flags |= ExtendedInexact;
     return Extended{a.significand & ~fraction, a.signExponent};
 }
 
 std::int32_t ExtendedToInt32(Extended a, unsigned& flags) {
-    constexpr std::int32_t kIndefinite = INT32_MIN;
+    constexpr std::int32_t Indefinite = INT32_MIN;
     const Class ca = Classify(a);
     if (ca == Zero) return 0;
     if (ca != Finite) {
         flags |= ExtendedInvalid;
-        return kIndefinite;
+        return Indefinite;
     }
     const std::int32_t e = ExponentOf(a);
-    if (e < kBias - 1) {
+    if (e < ExponentBias - 1) {
         flags |= ExtendedInexact;
         return 0;
     }
-    if (e > kBias + 31) {
+    if (e > ExponentBias + 31) {
         flags |= ExtendedInvalid;
-        return kIndefinite;
+        return Indefinite;
     }
     // |a| = significand * 2^-shift with 32 <= shift <= 64.
-    const std::int32_t shift = kBias + 63 - e;
+    const std::int32_t shift = ExponentBias + 63 - e;
     std::uint64_t whole = 0;
     std::uint64_t fraction = a.significand;
-    std::uint64_t half = kHalf;
+    std::uint64_t half = Half;
     if (shift < 64) {
         whole = a.significand >> shift;
         fraction = a.significand & ((std::uint64_t{1} << shift) - 1);
@@ -470,7 +470,7 @@ std::int32_t ExtendedToInt32(Extended a, unsigned& flags) {
     const std::uint64_t limit = SignOf(a) ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
     if (whole > limit) {
         flags |= ExtendedInvalid;
-        return kIndefinite;
+        return Indefinite;
     }
     if (fraction != 0) flags |= ExtendedInexact;
     const std::uint32_t magnitude = static_cast<std::uint32_t>(whole);

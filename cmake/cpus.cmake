@@ -1,13 +1,22 @@
-# The CPUs other than the host's that the project builds for, with Debian's
-# cross compilers and multiarch libraries, and tests under qemu-user:
+# The CPUs other than the host's that the project builds for, from
+# cpus.table (which ./go and packaging/build-deb read too):
+#   SCATTER_CPUS      their Debian architectures
 #   scatter_cpu(ARCH PREFIX) sets, for Debian's architecture ARCH,
 #   PREFIX_PROCESSOR  CMAKE_SYSTEM_PROCESSOR of a build for it
 #   PREFIX_GNU_TYPE   the cross compilers' prefix, and their sysroot /usr/<it>
 #   PREFIX_MULTIARCH  the folder of its libraries, /usr/lib/<it>
 #   PREFIX_QEMU       the user-mode emulator that runs its programs
 # The toolchain files (arm64.cmake ...) and the host build's tests of the
-# other CPUs (tests/cross/) both read this table.
-set(SCATTER_CPUS arm64 armhf i386)
+# other CPUs (tests/cross/) both read this.
+set(SCATTER_CPUS_TABLE ${CMAKE_CURRENT_LIST_DIR}/cpus.table)
+file(STRINGS ${SCATTER_CPUS_TABLE} scatter_cpus_rows REGEX "^[^#]")
+set(SCATTER_CPUS)
+foreach(row IN LISTS scatter_cpus_rows)
+  string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+  list(GET row 0 arch)
+  list(APPEND SCATTER_CPUS ${arch})
+  set(SCATTER_CPU_ROW_${arch} ${row})
+endforeach()
 # The root qemu-user finds a program's loader and libraries under: this
 # machine's, where dpkg installed each architecture's own (libc6:arm64 and
 # the like, beside its -dev packages). Not the cross compiler's sysroot,
@@ -16,21 +25,14 @@ set(SCATTER_CPUS arm64 armhf i386)
 # (SDL, for the real programs) crashes or hangs on it.
 set(SCATTER_QEMU_ROOT /)
 function(scatter_cpu arch prefix)
-  if(arch STREQUAL "arm64")
-    set(fields aarch64 aarch64-linux-gnu aarch64-linux-gnu qemu-aarch64)
-  elseif(arch STREQUAL "armhf")
-    # ARMv7 with VFPv3-D16 and Thumb-2, as Debian's compiler defaults to.
-    set(fields armv7l arm-linux-gnueabihf arm-linux-gnueabihf qemu-arm)
-  elseif(arch STREQUAL "i386")
-    # The compiler targets i686; the libraries' folder is named i386.
-    set(fields i686 i686-linux-gnu i386-linux-gnu qemu-i386)
-  else()
+  if(NOT arch IN_LIST SCATTER_CPUS)
     message(FATAL_ERROR "no cross build for '${arch}': the CPUs are ${SCATTER_CPUS}")
   endif()
-  list(GET fields 0 processor)
-  list(GET fields 1 gnu_type)
-  list(GET fields 2 multiarch)
-  list(GET fields 3 qemu)
+  set(fields ${SCATTER_CPU_ROW_${arch}})
+  list(GET fields 1 processor)
+  list(GET fields 2 gnu_type)
+  list(GET fields 3 multiarch)
+  list(GET fields 4 qemu)
   set(${prefix}_PROCESSOR ${processor} PARENT_SCOPE)
   set(${prefix}_GNU_TYPE ${gnu_type} PARENT_SCOPE)
   set(${prefix}_MULTIARCH ${multiarch} PARENT_SCOPE)

@@ -1,27 +1,15 @@
 // The seam between the platform's common code (graphics state, driver files,
 // type-ahead buffer, exits) and its back ends: memory/ (headless, always
 // built), sdl/ (a real window) and web/ (a page's canvas). A program links
-// exactly one back end, which defines every Backend* function below.
+// exactly one back end, which defines every Backend* function below. The
+// screen both sides work on is in platform/screen.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/graphics/adapters.h"
+#include "platform/screen.h"
 #include "platform/system.h"
-
-inline constexpr int ScreenMaxWidth = 720;
-inline constexpr int ScreenMaxHeight = 480;
-
-// The graphics screen as the common code keeps it. `pixels` holds each
-// pixel's colour index as the driver stores it (the low bits the mode keeps).
-struct Screen {
-    const AdapterMode* adapter = nullptr; // the mode entered, or null
-    bool graphics = false;                // graphics mode entered
-    std::uint32_t palette[16] = {};       // 0x00RRGGBB of each index
-    std::uint8_t pixels[ScreenMaxHeight][ScreenMaxWidth] = {};
-};
-extern Screen TheScreen;
 
 // --- provided by the common code, for the back ends ---
 
@@ -35,6 +23,10 @@ void SignalBreak();
 // few words ("DISPLAY is not set", SDL's reason): the graphics library adds it
 // to the line on standard error that explains its failure.
 void ReportDisplayFailure(std::string_view reason);
+// Ends the program as a drawing call outside graphics mode does: `cause` as
+// a line on standard error (none when empty), then the graphics library's
+// message and exit code 1. For a display that can no longer be drawn.
+[[noreturn]] void EndGraphicsUnusable(std::string_view cause);
 
 // --- provided by each back end ---
 
@@ -54,8 +46,10 @@ void BackendScreenCleared();
 // The program's heartbeat, called by the keyboard test and the key read, so
 // once for every point drawn and while a key is awaited: the back end counts
 // the point and, once a frame, paces (sleeping when ahead), presents what
-// changed and brings the waiting key events into the type-ahead buffer.
-void BackendTick();
+// changed and pumps its events, whose keys come back up through PushKey and
+// SignalBreak before the call returns. The one way keys reach the program:
+// KeyPressed -> BackendHeartbeat -> the pacer -> PumpEvents -> PushKey.
+void BackendHeartbeat();
 // Text mode: closes the graphics screen.
 void BackendCloseGraphics();
 void BackendWriteText(std::string_view text);

@@ -105,7 +105,11 @@ void WriteErrorLine(std::string_view text) {
     std::string line = std::string(program_invocation_short_name) + ": ";
     line.append(text);
     line += '\n';
-    std::string_view rest = line;
+    WriteError(line);
+}
+
+void WriteError(std::string_view text) {
+    std::string_view rest = text;
     while (!rest.empty()) {
         const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
         if (written < 0 && errno == EINTR) continue;

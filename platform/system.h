@@ -20,9 +20,6 @@ void PlatformStart(int argc, char** argv);
 void OpenStandardStreams();
 // Graphics library initialisation: no mode entered, status 0.
 void GraphicsStart();
-// Keyboard and text-screen library initialisation. Break checking needs no
-// set-up (the back end reports Ctrl-Break when polled), so this does nothing.
-void KeyboardStart();
 
 // The text after the program name.
 std::string_view CommandLine();
@@ -35,6 +32,8 @@ void AddExitProc(void (*proc)());
 
 // Writes text to the program's standard output (the text screen).
 void WriteText(std::string_view text);
+// Writes `text` to standard error as it is.
+void WriteError(std::string_view text);
 // Writes "PROGRAM: `text`" and a line feed to standard error.
 void WriteErrorLine(std::string_view text);
 

@@ -1,4 +1,6 @@
 // The pass limit from the command line: splitting, conversion and wrap.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,29 @@ TEST_F(CommandLineTest, FirstArgumentGivesThePassLimit) {
         {"5\xA0", 0}};
     for (const LimitCase& c : more)
         EXPECT_EQ(PassLimitFor({c.argument}), c.limit) << "argument \"" << c.argument << '"';
+}
+
+// The conversion tells a failure from a zero: the page checks a pass limit
+// with it before it starts a program.
+TEST(ReadInt32Test, FailsApartFromZero) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {{"0", 0},
+                 {"-0", 0},
+                 {"$0", 0},
+                 {"+$7FFFFFFF", 2147483647},
+                 {"$80000000", INT32_MIN},
+                 {"-2147483647", -2147483647},
+                 {"", std::nullopt},
+                 {"-", std::nullopt},
+                 {"$", std::nullopt},
+                 {"2147483648", std::nullopt},
+                 {"$100000000", std::nullopt},
+                 {"12x", std::nullopt},
+                 {" 1", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadInt32(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST_F(CommandLineTest, NoArgumentGivesTwelve) {

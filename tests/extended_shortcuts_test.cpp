@@ -40,38 +40,39 @@ void ExpectDifferenceAsGeneral(Extended a, Extended b) {
 }
 
 TEST(FastPaths, ProductBySignMatchesGeneralProduct) {
-    constexpr std::uint64_t kTop = 0x8000000000000000u;
+    constexpr std::uint64_t TopBit = 0x8000000000000000u;
     // The left operands the shortcut takes (+-1, +-0) and their nearest
     // neighbours, which it must leave to the general product: 1 with one
     // more significand bit, 1 with the integer bit missing, 2, 1/2, a
     // pseudo-denormal, the smallest subnormal, infinity and NaN.
     const std::vector<Extended> left = {
-        X(0x3FFF, kTop),     X(0xBFFF, kTop),      X(0x0000, 0),    X(0x8000, 0),
-        X(0x3FFF, kTop | 1), X(0x3FFF, kTop >> 1), X(0x4000, kTop), X(0x3FFE, kTop),
-        X(0x0000, kTop),     X(0x0000, 1),         X(0x7FFF, kTop), X(0xFFFF, 0xC000000000000000u),
+        X(0x3FFF, TopBit), X(0xBFFF, TopBit),     X(0x0000, 0),
+        X(0x8000, 0),      X(0x3FFF, TopBit | 1), X(0x3FFF, TopBit >> 1),
+        X(0x4000, TopBit), X(0x3FFE, TopBit),     X(0x0000, TopBit),
+        X(0x0000, 1),      X(0x7FFF, TopBit),     X(0xFFFF, 0xC000000000000000u),
     };
     // The right operands: normal from the smallest to the largest exponent,
     // and everything that is not normal.
     std::vector<Extended> right = {
-        X(0x0001, kTop),
+        X(0x0001, TopBit),
         X(0x8001, 0xFFFFFFFFFFFFFFFFu),
         X(0x7FFE, 0xFFFFFFFFFFFFFFFFu),
-        X(0xFFFE, kTop),
-        X(0x3FFF, kTop),
+        X(0xFFFE, TopBit),
+        X(0x3FFF, TopBit),
         X(0x0000, 0),
         X(0x8000, 0),
         X(0x0000, 0x7FFFFFFFFFFFFFFFu),
-        X(0x0000, kTop),
-        X(0x4005, kTop >> 1),
-        X(0x7FFF, kTop),
+        X(0x0000, TopBit),
+        X(0x4005, TopBit >> 1),
+        X(0x7FFF, TopBit),
         X(0x7FFF, 0xC000000000000001u),
-        X(0x7FFF, kTop | 1),
+        X(0x7FFF, TopBit | 1),
         X(0x7FFF, 0),
     };
     std::mt19937_64 rng(7);
     for (int i = 0; i < 200; ++i) {
         const auto se = static_cast<std::uint16_t>(rng());
-        right.push_back(X(se, (i & 1) != 0 ? rng() | kTop : rng()));
+        right.push_back(X(se, (i & 1) != 0 ? rng() | TopBit : rng()));
     }
     for (const Extended a : left)
         for (const Extended b : right)
@@ -79,11 +80,11 @@ TEST(FastPaths, ProductBySignMatchesGeneralProduct) {
 }
 
 TEST(FastPaths, DifferenceMatchesGeneralDifference) {
-    constexpr std::uint64_t kTop = 0x8000000000000000u;
-    constexpr std::uint64_t kOnes = ~std::uint64_t{0};
+    constexpr std::uint64_t TopBit = 0x8000000000000000u;
+    constexpr std::uint64_t AllOnes = ~std::uint64_t{0};
     // Significands that make carries, exact cancellations and halfway cases.
-    const std::uint64_t significands[] = {
-        kTop, kTop | 1, kOnes, kOnes - 1, 0xC000000000000000u, 0xAAAAAAAAAAAAAAABu};
+    const std::uint64_t significands[] = {TopBit,      TopBit | 1,          AllOnes,
+                                          AllOnes - 1, 0xC000000000000000u, 0xAAAAAAAAAAAAAAABu};
     // Exponents at both edges of the shortcut's range, and pairs of them 63,
     // 64 and 65 apart.
     const std::uint16_t exponents[] = {127,    128,    129,    191,    192,    193,   0x3FFF,
@@ -95,9 +96,9 @@ TEST(FastPaths, DifferenceMatchesGeneralDifference) {
                 values.push_back(X(static_cast<std::uint16_t>(sign | e), s));
     // Operands the shortcut must leave alone: zeros, a subnormal, a
     // pseudo-denormal, an unnormal, infinity and NaNs.
-    for (const Extended v :
-         {X(0x0000, 0), X(0x8000, 0), X(0x0000, 1), X(0x0000, kTop), X(0x3FFF, kTop >> 1),
-          X(0x7FFF, kTop), X(0xFFFF, kTop), X(0x7FFF, 0xC000000000000000u), X(0x7FFF, kTop | 1)})
+    for (const Extended v : {X(0x0000, 0), X(0x8000, 0), X(0x0000, 1), X(0x0000, TopBit),
+                             X(0x3FFF, TopBit >> 1), X(0x7FFF, TopBit), X(0xFFFF, TopBit),
+                             X(0x7FFF, 0xC000000000000000u), X(0x7FFF, TopBit | 1)})
         values.push_back(v);
     for (const Extended a : values)
         for (const Extended b : values)
@@ -155,15 +156,15 @@ TEST(FastPaths, NearestOfReal6MatchesGeneralConversion) {
     // Every exponent byte, both signs, with the significands of halves and
     // their neighbours at every place a halfway bit can sit, and random ones.
     std::mt19937_64 rng(5);
-    constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
+    constexpr std::uint64_t HiddenBit = std::uint64_t{1} << 39;
     for (unsigned exponent = 0; exponent < 256; ++exponent) {
-        std::vector<std::uint64_t> significands = {kHidden, 2 * kHidden - 1, kHidden + 1};
+        std::vector<std::uint64_t> significands = {HiddenBit, 2 * HiddenBit - 1, HiddenBit + 1};
         for (unsigned bit = 0; bit < 39; ++bit) {
-            const std::uint64_t half = kHidden | (std::uint64_t{1} << bit);
+            const std::uint64_t half = HiddenBit | (std::uint64_t{1} << bit);
             significands.insert(significands.end(), {half, half - 1, half + 1});
         }
         for (int i = 0; i < 200; ++i)
-            significands.push_back(kHidden | (rng() & (kHidden - 1)));
+            significands.push_back(HiddenBit | (rng() & (HiddenBit - 1)));
         for (const std::uint64_t m : significands)
             for (const bool negative : {false, true})
                 ExpectNearestAsGeneral(MakeReal6(negative, exponent, m));

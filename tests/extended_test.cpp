@@ -17,17 +17,17 @@
 
 namespace {
 
-constexpr Extended kOne = X(0x3FFF, 0x8000000000000000u);
-constexpr Extended kTwo = X(0x4000, 0x8000000000000000u);
-constexpr Extended kThree = X(0x4000, 0xC000000000000000u);
-constexpr Extended kPlusZero = X(0x0000, 0);
-constexpr Extended kMinusZero = X(0x8000, 0);
-constexpr Extended kInfinity = X(0x7FFF, 0x8000000000000000u);
-constexpr Extended kMinusInfinity = X(0xFFFF, 0x8000000000000000u);
-constexpr Extended kDefaultNaN = X(0xFFFF, 0xC000000000000000u);
-constexpr Extended kLargest = X(0x7FFE, 0xFFFFFFFFFFFFFFFFu);
-constexpr Extended kSmallestNormal = X(0x0001, 0x8000000000000000u);
-constexpr Extended kSmallestSubnormal = X(0x0000, 1);
+constexpr Extended One = X(0x3FFF, 0x8000000000000000u);
+constexpr Extended Two = X(0x4000, 0x8000000000000000u);
+constexpr Extended Three = X(0x4000, 0xC000000000000000u);
+constexpr Extended PlusZero = X(0x0000, 0);
+constexpr Extended MinusZero = X(0x8000, 0);
+constexpr Extended PlusInfinity = X(0x7FFF, 0x8000000000000000u);
+constexpr Extended MinusInfinity = X(0xFFFF, 0x8000000000000000u);
+constexpr Extended DefaultNaN = X(0xFFFF, 0xC000000000000000u);
+constexpr Extended Largest = X(0x7FFE, 0xFFFFFFFFFFFFFFFFu);
+constexpr Extended SmallestNormal = X(0x0001, 0x8000000000000000u);
+constexpr Extended SmallestSubnormal = X(0x0000, 1);
 
 enum Op { Add, Sub, Mul, Div, Sqrt };
 
@@ -55,64 +55,70 @@ Extended Apply(Op op, Extended a, Extended b, unsigned& flags) {
 }
 
 TEST(Extended, EdgeCases) {
-    constexpr unsigned kX = ExtendedInexact, kU = ExtendedUnderflow, kO = ExtendedOverflow;
-    constexpr unsigned kZ = ExtendedDivideByZero, kI = ExtendedInvalid;
     const EdgeCase cases[] = {
-        {"1 + 1", Add, kOne, kOne, kTwo, 0},
-        {"1 + 2^-64: tie to even stays 1", Add, kOne, X(0x3FBF, 0x8000000000000000u), kOne, kX},
+        {"1 + 1", Add, One, One, Two, 0},
+        {"1 + 2^-64: tie to even stays 1", Add, One, X(0x3FBF, 0x8000000000000000u), One,
+         ExtendedInexact},
         {"(1 + 2^-63) + 2^-64: tie to even rounds up", Add, X(0x3FFF, 0x8000000000000001u),
-         X(0x3FBF, 0x8000000000000000u), X(0x3FFF, 0x8000000000000002u), kX},
-        {"1 + 2^-64 (1 + 2^-63): above the tie", Add, kOne, X(0x3FBF, 0x8000000000000001u),
-         X(0x3FFF, 0x8000000000000001u), kX},
-        {"1 - 2^-65: a tie below 1 goes to the even 1", Sub, kOne, X(0x3FBE, 0x8000000000000000u),
-         kOne, kX},
-        {"largest + largest overflows", Add, kLargest, kLargest, kInfinity, kO | kX},
-        {"x - x is +0", Sub, kThree, kThree, kPlusZero, 0},
-        {"-0 + -0 is -0", Add, kMinusZero, kMinusZero, kMinusZero, 0},
-        {"-0 + +0 is +0", Add, kMinusZero, kPlusZero, kPlusZero, 0},
-        {"inf - inf is invalid", Sub, kInfinity, kInfinity, kDefaultNaN, kI},
-        {"inf + 1", Add, kInfinity, kOne, kInfinity, 0},
-        {"subnormal + subnormal is exact", Add, kSmallestSubnormal, kSmallestSubnormal,
-         X(0x0000, 2), 0},
-        {"smallest normal - smallest subnormal", Sub, kSmallestNormal, kSmallestSubnormal,
+         X(0x3FBF, 0x8000000000000000u), X(0x3FFF, 0x8000000000000002u), ExtendedInexact},
+        {"1 + 2^-64 (1 + 2^-63): above the tie", Add, One, X(0x3FBF, 0x8000000000000001u),
+         X(0x3FFF, 0x8000000000000001u), ExtendedInexact},
+        {"1 - 2^-65: a tie below 1 goes to the even 1", Sub, One, X(0x3FBE, 0x8000000000000000u),
+         One, ExtendedInexact},
+        {"largest + largest overflows", Add, Largest, Largest, PlusInfinity,
+         ExtendedOverflow | ExtendedInexact},
+        {"x - x is +0", Sub, Three, Three, PlusZero, 0},
+        {"-0 + -0 is -0", Add, MinusZero, MinusZero, MinusZero, 0},
+        {"-0 + +0 is +0", Add, MinusZero, PlusZero, PlusZero, 0},
+        {"inf - inf is invalid", Sub, PlusInfinity, PlusInfinity, DefaultNaN, ExtendedInvalid},
+        {"inf + 1", Add, PlusInfinity, One, PlusInfinity, 0},
+        {"subnormal + subnormal is exact", Add, SmallestSubnormal, SmallestSubnormal, X(0x0000, 2),
+         0},
+        {"smallest normal - smallest subnormal", Sub, SmallestNormal, SmallestSubnormal,
          X(0x0000, 0x7FFFFFFFFFFFFFFFu), 0},
-        {"0 * inf is invalid", Mul, kPlusZero, kInfinity, kDefaultNaN, kI},
-        {"-0 * 3 is -0", Mul, kMinusZero, kThree, kMinusZero, 0},
-        {"smallest normal * 0.5 is an exact subnormal", Mul, kSmallestNormal,
+        {"0 * inf is invalid", Mul, PlusZero, PlusInfinity, DefaultNaN, ExtendedInvalid},
+        {"-0 * 3 is -0", Mul, MinusZero, Three, MinusZero, 0},
+        {"smallest normal * 0.5 is an exact subnormal", Mul, SmallestNormal,
          X(0x3FFE, 0x8000000000000000u), X(0x0000, 0x4000000000000000u), 0},
-        {"smallest subnormal * 0.5 underflows to 0", Mul, kSmallestSubnormal,
-         X(0x3FFE, 0x8000000000000000u), kPlusZero, kU | kX},
-        {"smallest subnormal * 0.75 rounds up to it", Mul, kSmallestSubnormal,
-         X(0x3FFE, 0xC000000000000000u), kSmallestSubnormal, kU | kX},
-        {"largest * 2 overflows", Mul, kLargest, kTwo, kInfinity, kO | kX},
-        {"1 / 3", Div, kOne, kThree, X(0x3FFD, 0xAAAAAAAAAAAAAAABu), kX},
-        {"-1 / 0 divides by zero", Div, X(0xBFFF, 0x8000000000000000u), kPlusZero, kMinusInfinity,
-         kZ},
-        {"0 / 0 is invalid", Div, kPlusZero, kPlusZero, kDefaultNaN, kI},
-        {"inf / inf is invalid", Div, kInfinity, kInfinity, kDefaultNaN, kI},
-        {"1 / inf is 0", Div, kOne, kInfinity, kPlusZero, 0},
-        {"sqrt 2", Sqrt, kTwo, {}, X(0x3FFF, 0xB504F333F9DE6484u), kX},
-        {"sqrt 9 is exact", Sqrt, X(0x4002, 0x9000000000000000u), {}, kThree, 0},
-        {"sqrt of the largest", Sqrt, kLargest, {}, X(0x5FFE, 0xFFFFFFFFFFFFFFFFu), kX},
-        {"sqrt -0 is -0", Sqrt, kMinusZero, {}, kMinusZero, 0},
-        {"sqrt -1 is invalid", Sqrt, X(0xBFFF, 0x8000000000000000u), {}, kDefaultNaN, kI},
-        {"sqrt inf", Sqrt, kInfinity, {}, kInfinity, 0},
+        {"smallest subnormal * 0.5 underflows to 0", Mul, SmallestSubnormal,
+         X(0x3FFE, 0x8000000000000000u), PlusZero, ExtendedUnderflow | ExtendedInexact},
+        {"smallest subnormal * 0.75 rounds up to it", Mul, SmallestSubnormal,
+         X(0x3FFE, 0xC000000000000000u), SmallestSubnormal, ExtendedUnderflow | ExtendedInexact},
+        {"largest * 2 overflows", Mul, Largest, Two, PlusInfinity,
+         ExtendedOverflow | ExtendedInexact},
+        {"1 / 3", Div, One, Three, X(0x3FFD, 0xAAAAAAAAAAAAAAABu), ExtendedInexact},
+        {"-1 / 0 divides by zero", Div, X(0xBFFF, 0x8000000000000000u), PlusZero, MinusInfinity,
+         ExtendedDivideByZero},
+        {"0 / 0 is invalid", Div, PlusZero, PlusZero, DefaultNaN, ExtendedInvalid},
+        {"inf / inf is invalid", Div, PlusInfinity, PlusInfinity, DefaultNaN, ExtendedInvalid},
+        {"1 / inf is 0", Div, One, PlusInfinity, PlusZero, 0},
+        {"sqrt 2", Sqrt, Two, {}, X(0x3FFF, 0xB504F333F9DE6484u), ExtendedInexact},
+        {"sqrt 9 is exact", Sqrt, X(0x4002, 0x9000000000000000u), {}, Three, 0},
+        {"sqrt of the largest", Sqrt, Largest, {}, X(0x5FFE, 0xFFFFFFFFFFFFFFFFu), ExtendedInexact},
+        {"sqrt -0 is -0", Sqrt, MinusZero, {}, MinusZero, 0},
+        {"sqrt -1 is invalid",
+         Sqrt,
+         X(0xBFFF, 0x8000000000000000u),
+         {},
+         DefaultNaN,
+         ExtendedInvalid},
+        {"sqrt inf", Sqrt, PlusInfinity, {}, PlusInfinity, 0},
         {"sqrt of the smallest subnormal",
          Sqrt,
-         kSmallestSubnormal,
+         SmallestSubnormal,
          {},
          X(0x1FE0, 0xB504F333F9DE6484u),
-         kX},
-        {"quiet NaN operand propagates", Add, X(0x7FFF, 0xC000000000000123u), kOne,
+         ExtendedInexact},
+        {"quiet NaN operand propagates", Add, X(0x7FFF, 0xC000000000000123u), One,
          X(0x7FFF, 0xC000000000000123u), 0},
-        {"signaling NaN is quieted, invalid", Mul, kOne, X(0xFFFF, 0x8000000000000005u),
-         X(0xFFFF, 0xC000000000000005u), kI},
+        {"signaling NaN is quieted, invalid", Mul, One, X(0xFFFF, 0x8000000000000005u),
+         X(0xFFFF, 0xC000000000000005u), ExtendedInvalid},
         {"of two NaNs the larger significand wins", Add, X(0x7FFF, 0xC000000000000001u),
          X(0xFFFF, 0xC000000000000002u), X(0xFFFF, 0xC000000000000002u), 0},
-        {"an unnormal operand is invalid", Add, X(0x3FFF, 0x4000000000000000u), kOne, kDefaultNaN,
-         kI},
-        {"a pseudo-denormal reads as exponent 1", Add, X(0x0000, 0x8000000000000000u), kPlusZero,
-         kSmallestNormal, 0},
+        {"an unnormal operand is invalid", Add, X(0x3FFF, 0x4000000000000000u), One, DefaultNaN,
+         ExtendedInvalid},
+        {"a pseudo-denormal reads as exponent 1", Add, X(0x0000, 0x8000000000000000u), PlusZero,
+         SmallestNormal, 0},
     };
     for (const EdgeCase& c : cases) {
         unsigned flags = 0;
@@ -137,8 +143,8 @@ TEST(Extended, ConversionsAndComparisons) {
         {X(0xC01E, 0x8000000000000000u), INT32_MIN, 0},               // -2^31
         {X(0xC01E, 0x8000000080000000u), INT32_MIN, ExtendedInexact}, // -2^31 - 0.5
         {X(0xC01E, 0x80000000C0000000u), INT32_MIN, ExtendedInvalid}, // -2^31 - 0.75
-        {kMinusZero, 0, 0},
-        {kInfinity, INT32_MIN, ExtendedInvalid},
+        {MinusZero, 0, 0},
+        {PlusInfinity, INT32_MIN, ExtendedInvalid},
     };
     for (const auto& c : toInt) {
         unsigned flags = 0;
@@ -151,38 +157,38 @@ TEST(Extended, ConversionsAndComparisons) {
         EXPECT_EQ(flags, 0u) << n;
         EXPECT_EQ(ExtendedCompareZero(ExtendedFromInt32(n)), (n > 0) - (n < 0)) << n;
     }
-    EXPECT_EQ(Hex(ExtendedFromInt32(0)), Hex(kPlusZero));
+    EXPECT_EQ(Hex(ExtendedFromInt32(0)), Hex(PlusZero));
     EXPECT_EQ(Hex(ExtendedFromInt32(-3)), "C000C000000000000000");
-    EXPECT_EQ(Hex(ExtendedAbs(X(0xC000, 0xC000000000000000u))), Hex(kThree));
-    EXPECT_EQ(ExtendedCompareZero(kMinusZero), 0);
+    EXPECT_EQ(Hex(ExtendedAbs(X(0xC000, 0xC000000000000000u))), Hex(Three));
+    EXPECT_EQ(ExtendedCompareZero(MinusZero), 0);
     unsigned flags = 0;
-    EXPECT_TRUE(ExtendedEqual(kMinusZero, kPlusZero, flags));
-    EXPECT_FALSE(ExtendedLess(kMinusZero, kPlusZero, flags));
-    EXPECT_TRUE(ExtendedLess(X(0xBFFF, 0x8000000000000000u), kSmallestSubnormal, flags));
+    EXPECT_TRUE(ExtendedEqual(MinusZero, PlusZero, flags));
+    EXPECT_FALSE(ExtendedLess(MinusZero, PlusZero, flags));
+    EXPECT_TRUE(ExtendedLess(X(0xBFFF, 0x8000000000000000u), SmallestSubnormal, flags));
     EXPECT_EQ(flags, 0u);
-    EXPECT_FALSE(ExtendedEqual(X(0x7FFF, 0xC000000000000000u), kOne, flags));
+    EXPECT_FALSE(ExtendedEqual(X(0x7FFF, 0xC000000000000000u), One, flags));
     EXPECT_EQ(flags, 0u) << "eq is quiet on a quiet NaN";
-    EXPECT_FALSE(ExtendedLess(X(0x7FFF, 0xC000000000000000u), kOne, flags));
+    EXPECT_FALSE(ExtendedLess(X(0x7FFF, 0xC000000000000000u), One, flags));
     EXPECT_EQ(flags, unsigned{ExtendedInvalid}) << "lt signals on any NaN";
 }
 
 TEST(Extended, CheckedOperatorsReportEnabledExceptions) {
-    const Extended kMinusOne = X(0xBFFF, 0x8000000000000000u);
-    EXPECT_EQ(FaultOf([&] { (void)(kOne / kPlusZero); }), DivisionByZeroError);
-    EXPECT_EQ(FaultOf([&] { (void)(kPlusZero / kPlusZero); }), InvalidOperationError);
-    EXPECT_EQ(FaultOf([&] { (void)(kInfinity - kInfinity); }), InvalidOperationError);
-    EXPECT_EQ(FaultOf([&] { (void)(kPlusZero * kInfinity); }), InvalidOperationError);
-    EXPECT_EQ(FaultOf([&] { (void)(kLargest + kLargest); }), OverflowError);
-    EXPECT_EQ(FaultOf([&] { (void)(kLargest * kTwo); }), OverflowError);
-    EXPECT_EQ(FaultOf([&] { (void)(kLargest / X(0x3FFE, 0x8000000000000000u)); }), OverflowError);
+    const Extended MinusOne = X(0xBFFF, 0x8000000000000000u);
+    EXPECT_EQ(FaultOf([&] { (void)(One / PlusZero); }), DivisionByZeroError);
+    EXPECT_EQ(FaultOf([&] { (void)(PlusZero / PlusZero); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)(PlusInfinity - PlusInfinity); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)(PlusZero * PlusInfinity); }), InvalidOperationError);
+    EXPECT_EQ(FaultOf([&] { (void)(Largest + Largest); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { (void)(Largest * Two); }), OverflowError);
+    EXPECT_EQ(FaultOf([&] { (void)(Largest / X(0x3FFE, 0x8000000000000000u)); }), OverflowError);
     // Underflow, inexact and denormal operands pass silently.
-    Extended r = kOne;
-    EXPECT_EQ(FaultOf([&] { r = kSmallestSubnormal * X(0x3FFE, 0x8000000000000000u); }), 0);
-    EXPECT_EQ(Hex(r), Hex(kPlusZero));
-    EXPECT_EQ(FaultOf([&] { r = kOne / kThree; }), 0);
+    Extended r = One;
+    EXPECT_EQ(FaultOf([&] { r = SmallestSubnormal * X(0x3FFE, 0x8000000000000000u); }), 0);
+    EXPECT_EQ(Hex(r), Hex(PlusZero));
+    EXPECT_EQ(FaultOf([&] { r = One / Three; }), 0);
     EXPECT_EQ(Hex(r), "3FFDAAAAAAAAAAAAAAAB");
-    EXPECT_EQ(FaultOf([&] { r = kMinusOne - kSmallestSubnormal; }), 0);
-    EXPECT_EQ(Hex(r), Hex(kMinusOne));
+    EXPECT_EQ(FaultOf([&] { r = MinusOne - SmallestSubnormal; }), 0);
+    EXPECT_EQ(Hex(r), Hex(MinusOne));
 }
 
 #if defined(__x86_64__)
@@ -304,12 +310,12 @@ struct Operands {
     Extended Anything() {
         switch (Below(16)) {
         case 0: {
-            const Extended specials[] = {kPlusZero,
-                                         kInfinity,
-                                         kDefaultNaN,
-                                         kLargest,
-                                         kSmallestSubnormal,
-                                         kSmallestNormal,
+            const Extended specials[] = {PlusZero,
+                                         PlusInfinity,
+                                         DefaultNaN,
+                                         Largest,
+                                         SmallestSubnormal,
+                                         SmallestNormal,
                                          X(0x7FFF, 0x8000000000000000u | (Bits() >> 2)),
                                          X(0x7FFF, 0xC000000000000000u | (Bits() >> 2))};
             const Extended v = specials[Below(8)];
@@ -341,14 +347,14 @@ struct Operands {
     }
 };
 
-constexpr int kCasesPerOp = 1000000;
+constexpr int CasesPerOp = 1000000;
 
-// Runs `kCasesPerOp` cases of op with operands from `pick` and reports the
+// Runs `CasesPerOp` cases of op with operands from `pick` and reports the
 // first mismatches in hex.
 template <class Pick> void CompareWithHost(Op op, const char* what, Pick pick) {
     Operands operands;
     int failures = 0;
-    for (int i = 0; i < kCasesPerOp; ++i) {
+    for (int i = 0; i < CasesPerOp; ++i) {
         Extended a{}, b{};
         pick(operands, a, b);
         unsigned flags = 0, hostFlags = 0;
@@ -403,7 +409,7 @@ TEST_F(HostUnit, RootsNearSquares) {
 TEST_F(HostUnit, ToInt32) {
     Operands o;
     int failures = 0;
-    for (int i = 0; i < kCasesPerOp; ++i) {
+    for (int i = 0; i < CasesPerOp; ++i) {
         // Mostly values around the 32-bit range and halves, the rest anything.
         Extended a = o.Anything();
         if (o.Below(4) != 0) {

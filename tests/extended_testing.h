@@ -16,12 +16,12 @@ constexpr Extended X(std::uint16_t se, std::uint64_t s) {
 
 // "3FFF8000000000000000" for 1.
 inline std::string Hex(const Extended& v) {
-    static const char kDigits[] = "0123456789ABCDEF";
+    static const char HexDigits[] = "0123456789ABCDEF";
     std::string text(20, '0');
     for (int i = 0; i < 4; ++i)
-        text[static_cast<std::size_t>(3 - i)] = kDigits[(v.signExponent >> (4 * i)) & 15];
+        text[static_cast<std::size_t>(3 - i)] = HexDigits[(v.signExponent >> (4 * i)) & 15];
     for (int i = 0; i < 16; ++i)
-        text[static_cast<std::size_t>(19 - i)] = kDigits[(v.significand >> (4 * i)) & 15];
+        text[static_cast<std::size_t>(19 - i)] = HexDigits[(v.significand >> (4 * i)) & 15];
     return text;
 }
 

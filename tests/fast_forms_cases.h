@@ -60,10 +60,10 @@ inline Real6 CoprocessorNewXFast(const NewXInput& in) {
 
 // ------------------------------------------------------------------ words
 
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 39) - 1;
 
 inline std::uint64_t Word(unsigned exponent, std::uint64_t fraction, bool negative = false) {
-    return (negative ? Real6SignBit : 0) | ((fraction & kFractionMask) << 8) | exponent;
+    return (negative ? Real6SignBit : 0) | ((fraction & FractionMask) << 8) | exponent;
 }
 
 // A word made by arithmetic on words, as a value the operations can give:
@@ -79,8 +79,8 @@ inline std::uint64_t DoubleBits(double d) {
 
 // -------------------------------------------------------------- the root
 
-constexpr unsigned kCells = 1u << software::SquareRootCellBits;
-constexpr unsigned kCellShift = 39 - software::SquareRootCellBits;
+constexpr unsigned Cells = 1u << software::SquareRootCellBits;
+constexpr unsigned CellShift = 39 - software::SquareRootCellBits;
 
 // How many spare values from SquareRootLowestSpare up the cell of `parity`
 // and `cell` settles.
@@ -158,7 +158,7 @@ inline std::optional<NewXInput> NewXAtRootDistance(std::mt19937_64& rng, unsigne
     const int e =
         static_cast<int>(Real6WordExponent(RootDefinition(Word(exponent, fraction)))) + apart;
     if (e < 1 || e > 255) return std::nullopt;
-    const std::uint64_t yFraction = (rng() & 1) ? kFractionMask : rng() & kFractionMask;
+    const std::uint64_t yFraction = (rng() & 1) ? FractionMask : rng() & FractionMask;
     const Real6 y = Real6FromWord(Word(static_cast<unsigned>(e), yFraction, (rng() & 1) != 0));
     return NewXInput{Real6FromInt32(x), y, Real6Zero, c};
 }
@@ -173,7 +173,7 @@ inline std::pair<std::uint64_t, std::uint64_t> SumOperandsApart(std::mt19937_64&
     const unsigned e = RandomExponent(rng, 60, 250);
     const std::uint64_t a = Word(e, RandomFraction(rng), (rng() & 1) != 0);
     const bool aNegative = (a & Real6SignBit) != 0;
-    const std::uint64_t b = Word(e > apart ? e - apart : 1, kFractionMask, aNegative != differ);
+    const std::uint64_t b = Word(e > apart ? e - apart : 1, FractionMask, aNegative != differ);
     return {a, b};
 }
 

@@ -57,13 +57,13 @@ unsigned ExponentOfParity(std::mt19937_64& rng, unsigned parity) {
 const struct {
     std::uint64_t word;
     unsigned past;
-} kRootDepartures[] = {
+} RootDepartures[] = {
 #include "tests/fast_forms_root_departures.inc"
 };
 
 TEST(FastRoot, DeparturesJustPastTheSettledRanges) {
     RootCheck check;
-    for (const auto& row : kRootDepartures) {
+    for (const auto& row : RootDepartures) {
         const std::uint64_t w = row.word;
         // Inputs the table must leave to the definition, whatever the table.
         EXPECT_TRUE(RootDeparts(w)) << WordHex(w);
@@ -73,7 +73,7 @@ TEST(FastRoot, DeparturesJustPastTheSettledRanges) {
         for (const unsigned exponent : {2u + parity, 64u + parity, 254u + parity})
             check(Word(exponent, w >> 8));
     }
-    EXPECT_GE(std::size(kRootDepartures), 100u);
+    EXPECT_GE(std::size(RootDepartures), 100u);
     EXPECT_EQ(check.mismatches, 0);
 }
 
@@ -86,7 +86,7 @@ TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
     RootCheck check;
     int wanted = 0, found = 0;
     for (unsigned parity = 0; parity < 2; ++parity) {
-        for (unsigned cell = 0; cell < kCells; ++cell) {
+        for (unsigned cell = 0; cell < Cells; ++cell) {
             const unsigned top = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
             std::vector<unsigned> targets = {0, 1, 2};
             if (CellCount(parity, cell) > 0)
@@ -95,8 +95,8 @@ TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
                 if (target > Real6SpareBits) continue;
                 ++wanted;
                 for (int attempt = 0; attempt < 60000; ++attempt) {
-                    const std::uint64_t fraction = (std::uint64_t{cell} << kCellShift) |
-                                                   (rng() & ((std::uint64_t{1} << kCellShift) - 1));
+                    const std::uint64_t fraction = (std::uint64_t{cell} << CellShift) |
+                                                   (rng() & ((std::uint64_t{1} << CellShift) - 1));
                     const std::uint64_t w = Word(ExponentOfParity(rng, parity), fraction);
                     if (RootSpare(w) != target) continue;
                     check(w);
@@ -114,13 +114,13 @@ TEST(FastRoot, CellEdgesAllOnesAndTheRangeEnds) {
     RootCheck check;
     for (const unsigned exponent :
          {1u, 2u, 3u, 4u, 127u, 128u, 129u, 130u, 252u, 253u, 254u, 255u}) {
-        for (unsigned cell = 0; cell <= kCells; ++cell) {
-            const std::uint64_t start = std::uint64_t{cell} << kCellShift;
+        for (unsigned cell = 0; cell <= Cells; ++cell) {
+            const std::uint64_t start = std::uint64_t{cell} << CellShift;
             for (int d = -3; d <= 3; ++d)
                 check(Word(exponent, start + static_cast<std::uint64_t>(d)));
         }
-        check(Word(exponent, kFractionMask)); // all ones
-        check(Word(exponent, kFractionMask - 1));
+        check(Word(exponent, FractionMask)); // all ones
+        check(Word(exponent, FractionMask - 1));
     }
     EXPECT_EQ(check.mismatches, 0);
 }
@@ -192,13 +192,13 @@ TEST(FastRoot, WhereTheNumberOfStepsChanges) {
     RootCheck check;
     int changes = 0;
     for (const unsigned exponent : {128u, 129u}) {
-        constexpr int kSamples = 1 << 12;
+        constexpr int Samples = 1 << 12;
         std::uint64_t previous = 0;
         int previousSteps = HeronSteps(Word(exponent, 0));
-        for (int i = 1; i <= kSamples; ++i) {
+        for (int i = 1; i <= Samples; ++i) {
             const std::uint64_t fraction =
-                i == kSamples ? kFractionMask
-                              : (std::uint64_t{1} << 39) / kSamples * static_cast<unsigned>(i);
+                i == Samples ? FractionMask
+                             : (std::uint64_t{1} << 39) / Samples * static_cast<unsigned>(i);
             const int steps = HeronSteps(Word(exponent, fraction));
             if (steps != previousSteps) {
                 std::uint64_t lo = previous, hi = fraction;
@@ -207,7 +207,7 @@ TEST(FastRoot, WhereTheNumberOfStepsChanges) {
                     (HeronSteps(Word(exponent, mid)) == previousSteps ? lo : hi) = mid;
                 }
                 ++changes;
-                for (std::uint64_t f = hi > 8 ? hi - 8 : 0; f <= hi + 8 && f <= kFractionMask; ++f)
+                for (std::uint64_t f = hi > 8 ? hi - 8 : 0; f <= hi + 8 && f <= FractionMask; ++f)
                     check(Word(exponent, f));
             }
             previous = fraction;
@@ -365,7 +365,7 @@ TEST(SoftwareNewX, RootFieldFromTheRadicandAtEachDistanceFromY) {
     SoftwareNewXCheck check;
     for (const unsigned exponent : {2u, 3u, 60u, 61u, 140u, 141u, 254u, 255u})
         for (const std::uint64_t fraction :
-             {std::uint64_t{0}, kFractionMask, rng() & kFractionMask, rng() & kFractionMask})
+             {std::uint64_t{0}, FractionMask, rng() & FractionMask, rng() & FractionMask})
             for (int apart = -HeldFarApart - 3; apart <= HeldFarApart + 3; ++apart)
                 for (int n = 0; n < 2; ++n)
                     for (const int x : {1, -1, 0})
@@ -473,11 +473,11 @@ TEST(HeldSums, CancellationZerosAndTheRangeEnds) {
         nearMagnitude(0, a);
     }
     nearMagnitude(0, 0);
-    nearAdd(Word(255, kFractionMask), Word(255, kFractionMask));
+    nearAdd(Word(255, FractionMask), Word(255, FractionMask));
     nearMagnitude(Word(1, 0), Word(1, 1));
     EXPECT_EQ(nearAdd.mismatches + nearMagnitude.mismatches, 0);
     sub(0, 0);
-    const std::uint64_t largest = Word(255, kFractionMask), smallest = Word(1, 0);
+    const std::uint64_t largest = Word(255, FractionMask), smallest = Word(1, 0);
     add(largest, largest);
     sub(largest, largest ^ Real6SignBit);
     sub(smallest, Word(1, 1));
@@ -513,8 +513,8 @@ TEST(HeldProducts, WithAllSpareBitsZero) {
     // exponent bytes either side.
     for (const unsigned ea : {1u, 64u, 128u, 192u, 255u})
         for (const unsigned eb : {1u, 63u, 64u, 65u, 128u, 191u, 192u, 255u})
-            for (const std::uint64_t f : {std::uint64_t{0}, kFractionMask})
-                check(Word(ea, f), Word(eb, kFractionMask - f, true));
+            for (const std::uint64_t f : {std::uint64_t{0}, FractionMask})
+                check(Word(ea, f), Word(eb, FractionMask - f, true));
     EXPECT_EQ(check.mismatches, 0);
 }
 
@@ -602,8 +602,7 @@ TEST(HeldValues, NearestIntegersOfBothBuilds) {
         }
     check(Real6Zero);
     for (const unsigned exponent : {158u, 159u, 160u, 161u})
-        for (const std::uint64_t fraction :
-             {std::uint64_t{0}, kFractionMask, std::uint64_t{1} << 8})
+        for (const std::uint64_t fraction : {std::uint64_t{0}, FractionMask, std::uint64_t{1} << 8})
             for (const bool negative : {false, true})
                 check(Real6FromWord(Word(exponent, fraction, negative)));
     for (int i = 0; i < 300000; ++i)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/keyboard/pc_keys.h"
+#include "platform/display/pc_keys.h"
 
 // The type-ahead buffer as the PC keyboard sees it: what it was given, in
 // order; Ctrl-Break as (-1, -1).

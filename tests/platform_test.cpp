@@ -200,6 +200,8 @@ TEST(SettingsTest, AdapterNamesAreTheTableRowsInOrder) {
         EXPECT_EQ(ParseAdapter(names[i]), i) << names[i];
     for (const char* bad : {"", "VGA", "xga", "vga "})
         EXPECT_FALSE(ParseAdapter(bad)) << bad;
+    // The list that messages about a bad name give.
+    EXPECT_EQ(AdapterNames(), "cga, mcga, ega, ega64, egamono, herc, vga, pc3270");
 }
 
 TEST(PngTest, WritesIndicesInThePalette) {

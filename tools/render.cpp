@@ -2,7 +2,6 @@
 // a fixed clock and no keyboard, drawing pictures that end at their pass
 // limit and printing what was drawn.
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,8 @@
 #include "platform/files/png.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
+#include "platform/picture_line.h"
+#include "platform/system.h"
 #include "tools/render_options.h"
 #include "viewer/viewer.h"
 
@@ -86,8 +87,9 @@ int Render(const RenderOptions& options) {
         Picture.number = k;
         Picture.points = 0;
         RunPicture();
-        std::printf("picture %" PRId64 " %s colour=%d points=%" PRId64 "\n", k,
-                    PictureParameters().c_str(), Picture.startColour, Picture.points);
+        const std::string line =
+            PictureLine(k, PictureParameters(), Picture.startColour, Picture.points);
+        std::printf("%s\n", line.c_str());
         CheckOutput();
         if (Picture.pngFailed) throw OutputFailed{Picture.pngPath, Picture.pngError};
     }
@@ -102,10 +104,9 @@ int main(int argc, char** argv) {
     const char* program = slash != nullptr ? slash + 1 : argv[0];
     RenderOptions options;
     if (!ParseRenderOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: %s [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] "
-                     "[--pictures K] [--pixels] [--png PREFIX] [--scale K]\n",
-                     program);
+        WriteError(std::string("usage: ") + program +
+                   " [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] [--pictures K] "
+                   "[--pixels] [--png PREFIX] [--scale K]\n");
         return 2;
     }
     std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
@@ -133,8 +134,8 @@ int main(int argc, char** argv) {
             throw OutputFailed{"standard output", errno};
         if (std::fclose(stdout) != 0) throw OutputFailed{"standard output", errno};
     } catch (const OutputFailed& failed) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, failed.what.c_str(),
-                     failed.error != 0 ? std::strerror(failed.error) : "write failed");
+        WriteErrorLine("cannot write " + failed.what + ": " +
+                       (failed.error != 0 ? std::strerror(failed.error) : "write failed"));
         code = 1;
     }
     // The platform's own messages (a fatal error, a missing driver file).

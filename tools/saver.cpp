@@ -2,7 +2,6 @@
 // arithmetic as the programs, drawing into the window a screen-saver daemon
 // gives them (see saver_options.h), picture after picture until the daemon
 // ends them.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "platform/graphics/driver_file.h"
 #include "platform/saver.h"
+#include "platform/system.h"
 #include "tools/saver_options.h"
 #include "viewer/viewer.h"
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     SaverOptions options;
     const std::string error = ParseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"), options);
     if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s; %s\n", program, error.c_str(), SaverUsage(program).c_str());
+        WriteErrorLine(error + "; " + SaverUsage(program));
         return 2;
     }
     options.display.driverFolder = FolderBesideProgram(DataFolder);

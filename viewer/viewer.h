@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,15 @@ void StartProgram(int argc, char** argv);
 void StartViewer(std::int16_t passLimit);
 
 // The command line's argument as a signed 32-bit integer: optional sign,
-// optional '$' for hexadecimal, digits and nothing else; 0 when it fails.
+// optional '$' for hexadecimal, digits and nothing else; nothing when it
+// fails (an empty text, no digits, another character, more than 32 bits).
+std::optional<std::int32_t> ReadInt32(std::string_view text);
+// The same, 0 when it fails: how the pass limit reads its argument.
 std::int32_t TextToInt32(std::string_view text);
-// PassLimit from the first argument of the command line (12 without one),
-// wrapped to 16 bits and made non-negative (-32768 stays).
+// The pass limit without an argument that sets one.
+inline constexpr std::int16_t DefaultPassLimit = 12;
+// PassLimit from the first argument of the command line (DefaultPassLimit
+// without one), wrapped to 16 bits and made non-negative (-32768 stays).
 void ReadPassLimit();
 // Coprocessor build: without a coprocessor, writes the message and ends the
 // program with exit code 255. The software build needs none.

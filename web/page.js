@@ -16,27 +16,7 @@
     const pictureLine = $('picture'), message = $('message'), ignored = $('ignored');
 
     const builds = ['scatter', 'scatter87'];
-    const adapters = Array.from($('adapter').options, (o) => o.value);
     const names = ['build', 'clock', 'passes', 'adapter', 'pace'];
-
-    // Each setting's rule, as the programs read it; an error text or ''.
-    const rules = {
-        build: (v) => builds.includes(v) ? '' : `build must be ${builds.join(' or ')}`,
-        adapter: (v) => adapters.includes(v) ? '' : `adapter must be one of ${adapters.join(', ')}`,
-        clock: (v) => {
-            const m = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(v);
-            return m && +m[1] <= 23 && +m[2] <= 59 && +m[3] <= 59 ? ''
-                : 'clock must be HH:MM:SS.hh (for instance 13:45:30.25), or empty for now';
-        },
-        // The pass limit as the command line takes it: decimal, or
-        // hexadecimal after a $, with an optional sign.
-        passes: (v) => /^[+-]?(\$[0-9A-Fa-f]{1,8}|[0-9]{1,10})$/.test(v) ? ''
-            : 'passes must be a whole number (decimal, or hexadecimal after $), or empty for 12',
-        // A number as every setting takes one: decimal digits only, leading
-        // zeros allowed, within its range.
-        pace: (v) => v === 'max' || (/^[0-9]+$/.test(v) && +v >= 1 && +v <= 100000000) ? ''
-            : 'pace must be points per second (1 to 100000000) or max, or empty for 5000',
-    };
 
     // What the device has, for the help line: keys, taps, or both.
     const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
@@ -50,35 +30,62 @@
         message.classList.toggle('error', !!isError);
     }
 
-    // --- values quoted as the programs quote them ---
+    // --- values quoted and settings checked as the programs do ---
 
-    // The programs' own rule for a value in a message (escaped, cut after 60
-    // characters), from the program's module loaded without running it.
-    let quoter = null;
-    function quoting() {
-        quoter ??= loadProgram('scatter')
+    // The programs' own rules, from the program's module loaded without
+    // running it: a value in a message (escaped, cut after 60 characters),
+    // and what is wrong with a setting's value. ask(call, ...texts) hands
+    // `call` each text (bytes) as its address and size, 0-terminated, and
+    // gives back the text the call returns.
+    let asker = null;
+    function module() {
+        asker ??= loadProgram('scatter')
             .then((create) => create({ noInitialRun: true, print() {}, printErr() {} }))
-            .then((m) => (bytes) => {
-                const at = m._malloc(Math.max(1, bytes.length));
-                m.HEAPU8.set(bytes, at);
-                const quoted = m.UTF8ToString(m._scatter_web_quoted(at, bytes.length));
-                m._free(at);
-                return quoted;
+            .then((m) => (call, ...texts) => {
+                const places = texts.map((bytes) => {
+                    const at = m._malloc(bytes.length + 1);
+                    m.HEAPU8.set(bytes, at);
+                    m.HEAPU8[at + bytes.length] = 0;
+                    return at;
+                });
+                const answer = m.UTF8ToString(call(m, ...places.flatMap((at, i) => [at, texts[i].length])));
+                for (const at of places) m._free(at);
+                return answer;
             });
-        quoter.catch(() => { quoter = null; });
-        return quoter;
+        asker.catch(() => { asker = null; });
+        return asker;
     }
     const utf8 = new TextEncoder();
+    const bytesOfValue = (value) => typeof value === 'string' ? utf8.encode(value) : value;
+
     async function quoted(value) {
-        const bytes = typeof value === 'string' ? utf8.encode(value) : value;
+        const bytes = bytesOfValue(value);
         try {
-            return (await quoting())(bytes);
+            const ask = await module();
+            return ask((m, at, size) => m._scatter_web_quoted(at, size), bytes);
         } catch {
             // Without the module: the value's printable ASCII only, cut.
             const text = Array.from(bytes.slice(0, 60), (b) => b >= 32 && b < 127 && b !== 34 && b !== 92
                 ? String.fromCharCode(b) : `\\x${b.toString(16).toUpperCase().padStart(2, '0')}`).join('');
             return `"${text}"${bytes.length > 60 ? `... (${bytes.length} bytes)` : ''}`;
         }
+    }
+
+    // What is wrong with `value` (text, or bytes that are not UTF-8) for the
+    // setting `name`; '' when the program takes it. The build is the page's
+    // own choice of program; the other settings' rules are the module's.
+    // Without the module every value passes: starting the program then says
+    // that it could not be loaded.
+    async function settingError(name, value) {
+        if (name === 'build') return builds.includes(value) ? '' : `build must be ${builds.join(' or ')}`;
+        let ask;
+        try {
+            ask = await module();
+        } catch {
+            return '';
+        }
+        return ask((m, nameAt, _, valueAt, size) => m._scatter_web_setting_error(nameAt, valueAt, size),
+            utf8.encode(name), bytesOfValue(value));
     }
 
     // --- the canvas in whole device pixels ---
@@ -212,7 +219,7 @@
         }
         for (const name of names)
             if (settings[name] !== undefined) {
-                const error = rules[name](settings[name]);
+                const error = await settingError(name, settings[name]);
                 if (error) return { error: `${error}, not ${await quoted(settings[name])}` };
             }
         return { settings };
@@ -267,7 +274,7 @@
             seen.add(name);
             const value = textOf(valueBytes);
             if (value === '') continue;
-            const bad = value === null ? rules[name]('\0') : rules[name](value);
+            const bad = await settingError(name, value ?? valueBytes);
             if (bad) error ||= `${bad}, not ${await quoted(valueBytes)}`;
             else settings[name] = value;
         }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "platform/backend.h"
+#include "platform/screen.h"
 
 class ChangedTiles {
   public:

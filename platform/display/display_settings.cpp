@@ -60,12 +60,8 @@ std::string ReadDisplaySettings(DisplaySettings& settings) {
     }
     if (const char* adapter = std::getenv("SCATTER_ADAPTER")) {
         const std::optional<int> row = ParseAdapter(adapter);
-        if (!row) {
-            std::string names;
-            for (const AdapterMode& mode : AdapterTable)
-                names += std::string(names.empty() ? "" : ", ") + mode.name;
-            return "SCATTER_ADAPTER must be one of " + names + ", not " + Quoted(adapter);
-        }
+        if (!row)
+            return "SCATTER_ADAPTER must be one of " + AdapterNames() + ", not " + Quoted(adapter);
         settings.adapter = *row;
     }
     if (const char* clock = std::getenv("SCATTER_CLOCK")) {

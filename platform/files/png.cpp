@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/screen.h"
 
 namespace {
 

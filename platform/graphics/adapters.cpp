@@ -7,6 +7,13 @@ const AdapterMode AdapterTable[AdapterCount] = {
     {"vga", 9, 2, "EGAVGA.BGI", 639, 479, 15},    {"pc3270", 10, 0, "PC3270.BGI", 719, 349, 1},
 };
 
+std::string AdapterNames() {
+    std::string names;
+    for (const AdapterMode& row : AdapterTable)
+        names += std::string(names.empty() ? "" : ", ") + row.name;
+    return names;
+}
+
 int FindAdapter(std::string_view name) {
     for (int i = 0; i < AdapterCount; ++i)
         if (name == AdapterTable[i].name) return i;

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // One row of the adapter detection table.
 struct AdapterMode {
-    const char* name;       // setting name: cga, mcga, ega, ega64, egamono, herc, vga, pc3270
+    const char* name;       // setting name: "cga", "vga", ...
     std::int16_t driver;    // driver number DetectGraph reports
     std::int16_t mode;      // its highest-resolution graphics mode
     const char* driverFile; // CGA.BGI, EGAVGA.BGI, HERC.BGI, PC3270.BGI
@@ -18,6 +19,9 @@ inline constexpr int AdapterCount = 8;
 extern const AdapterMode AdapterTable[AdapterCount];
 // The row a display presents itself as unless told otherwise: vga.
 inline constexpr int DefaultAdapter = 6;
+// Every row's name in the table's order, joined by ", ": the list that
+// messages about a bad adapter name give.
+std::string AdapterNames();
 // The table row named `name`, or -1.
 int FindAdapter(std::string_view name);
 // The row of a driver and mode number, or null.

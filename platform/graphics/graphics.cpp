@@ -21,15 +21,14 @@ std::string DriverFolder;
 
 namespace {
 
-// The library's own memory: the loaded driver file and the work area, both
-// reserved here so that entering graphics mode never runs out of memory.
+// The library's own memory: the loaded driver file, reserved here so that
+// entering graphics mode never runs out of memory.
 // Why graphics mode was not entered, for the line on standard error that
 // goes with the library's own message: `failure` for the last attempt,
 // `displayFailure` as the back end reported it.
 struct GraphicsState {
     std::int16_t status = 0;
     DriverImage driver;
-    std::uint8_t workArea[4096];
     std::string failure;
     std::string displayFailure;
 } Graphics;
@@ -101,10 +100,9 @@ void SetDefaultPalette(const AdapterMode& row) {
 
 // A drawing call outside graphics mode ends the program.
 [[noreturn]] void GraphicsNotInitialised() {
-    if (!Graphics.failure.empty())
-        WriteErrorLine("cannot enter graphics mode: " + Graphics.failure);
-    WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
-    Halt(1);
+    EndGraphicsUnusable(Graphics.failure.empty()
+                            ? std::string()
+                            : "cannot enter graphics mode: " + Graphics.failure);
 }
 
 } // namespace
@@ -157,8 +155,6 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, const char* path) {
         Graphics.failure = DriverPlace(folder, row->driverFile) + ": " + verdict.reason;
         return;
     }
-    std::memset(Graphics.workArea, 0, sizeof Graphics.workArea);
-
     TheScreen.adapter = row;
     SetDefaultPalette(*row);
     std::memset(TheScreen.pixels, 0, sizeof TheScreen.pixels);
@@ -201,6 +197,12 @@ void ClearDevice() {
     if (ClearDeviceObserver != nullptr) ClearDeviceObserver();
     std::memset(TheScreen.pixels, 0, sizeof TheScreen.pixels);
     BackendScreenCleared();
+}
+
+void EndGraphicsUnusable(std::string_view cause) {
+    if (!cause.empty()) WriteErrorLine(cause);
+    WriteText("BGI Error: Graphics not initialized (use InitGraph)\n");
+    Halt(1);
 }
 
 void ReportDisplayFailure(std::string_view reason) {

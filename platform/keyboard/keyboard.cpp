@@ -5,15 +5,20 @@
 
 #include "platform/backend.h"
 #include "platform/internal.h"
-#include "platform/keyboard/pc_keys.h"
 #include "platform/system.h"
 
 namespace {
 
 constexpr int TypeAhead = 15;
 
+// One keystroke of the buffer: character 0 marks an extended key.
+struct Keystroke {
+    std::uint8_t character;
+    std::uint8_t scan;
+};
+
 struct KeyboardState {
-    PcKeystroke buffer[TypeAhead] = {};
+    Keystroke buffer[TypeAhead] = {};
     int first = 0; // index of the oldest keystroke
     int count = 0;
     bool scanPending = false; // the scan code of an extended key read earlier
@@ -38,11 +43,6 @@ void KeyboardReset() {
     Keyboard = KeyboardState{};
 }
 
-// Nothing to do: break checking is on for the whole run, and the break flag
-// needs no hook here, since a back end reports Ctrl-Break through SignalBreak
-// when it is polled, which only the keyboard calls do.
-void KeyboardStart() {}
-
 bool PushKey(std::uint8_t character, std::uint8_t scan) {
     if (Keyboard.count == TypeAhead) return false;
     Keyboard.buffer[(Keyboard.first + Keyboard.count) % TypeAhead] = {character, scan};
@@ -55,8 +55,12 @@ void SignalBreak() {
     PushKey(0, 0);
 }
 
+// The key test is the program's heartbeat: BackendHeartbeat counts the point
+// drawn and, once a frame, paces, presents and pumps the back end's events,
+// which come back up through PushKey and SignalBreak before it returns. So
+// the key this test finds is one the call itself brought in.
 bool KeyPressed() {
-    BackendTick();
+    BackendHeartbeat();
     return Keyboard.scanPending || Keyboard.count > 0;
 }
 
@@ -68,7 +72,7 @@ std::uint8_t ReadKey() {
             return Keyboard.pendingScan;
         }
         if (Keyboard.count > 0) {
-            const PcKeystroke key = Keyboard.buffer[Keyboard.first];
+            const Keystroke key = Keyboard.buffer[Keyboard.first];
             Keyboard.first = (Keyboard.first + 1) % TypeAhead;
             --Keyboard.count;
             if (key.character != 0) return key.character;
@@ -77,7 +81,7 @@ std::uint8_t ReadKey() {
             Keyboard.pendingScan = key.scan;
             return 0;
         }
-        BackendTick(); // nothing typed yet: wait for a key
+        BackendHeartbeat(); // nothing typed yet: wait for a key to come up
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/system.h"
 
+namespace sdl {
+
 bool DisplayLost = false;
 
 namespace {
@@ -51,3 +53,5 @@ bool WaylandConnectionBroken(SDL_Window* window) {
     void* get = LoadedFunction("libwayland-client.so.0", "wl_display_get_error");
     return get && reinterpret_cast<GetError>(get)(info.info.wl.display) != 0;
 }
+
+} // namespace sdl

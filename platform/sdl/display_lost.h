@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+namespace sdl {
+
 inline constexpr int DisplayLostCode = 3;
 
 // Set once the connection is known to be broken.
@@ -21,3 +23,5 @@ void CatchX11DisplayLoss();
 // SDL reports a broken Wayland connection as a request to quit: true when
 // that is what a quit request of `window` means.
 bool WaylandConnectionBroken(SDL_Window* window);
+
+} // namespace sdl

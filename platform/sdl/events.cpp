@@ -1,14 +1,16 @@
 // The window's events: its keyboard as the PC's (key presses, releases and
-// text input fed to the PC keyboard, platform/keyboard/pc_keys.h; Print
+// text input fed to the PC keyboard, platform/display/pc_keys.h; Print
 // Screen as a picture file), closing the window as the Esc key, and exposure
 // as a redraw.
 #include <SDL.h>
 
 #include "platform/backend.h"
-#include "platform/keyboard/pc_keys.h"
-#include "platform/sdl/display.h"
+#include "platform/display/pc_keys.h"
 #include "platform/sdl/display_lost.h"
+#include "platform/sdl/internal.h"
 #include "platform/sdl/x_errors.h"
+
+namespace sdl {
 
 namespace {
 
@@ -81,3 +83,5 @@ void PumpEvents() {
     // Closing the window is the Esc key; it waits for room in the buffer.
     if (ClosePending && PushKey(27, 1)) ClosePending = false;
 }
+
+} // namespace sdl

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace sdl {
+
 namespace {
 
 struct Watch {
@@ -106,3 +108,5 @@ void ForeignWindowStop() {
     XCloseDisplay(Watched.x);
     Watched = Watch{};
 }
+
+} // namespace sdl

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace sdl {
+
 // Starts watching X window `window` (0: the root window, whose id it then
 // gets) on the display SDL uses; its size in `width` and `height`. False,
 // with the whole cause in `error` ("there is no window 0x...", "the window
@@ -18,3 +20,5 @@ enum class ForeignWindowChange { Same, Resized, Gone };
 // What happened since the last look, without waiting; the new size after Resized.
 ForeignWindowChange ForeignWindowPoll(int& width, int& height);
 void ForeignWindowStop();
+
+} // namespace sdl

@@ -5,8 +5,10 @@
 
 #include "platform/files/new_file.h"
 #include "platform/files/png.h"
-#include "platform/sdl/display.h"
+#include "platform/sdl/internal.h"
 #include "platform/system.h"
+
+namespace sdl {
 
 // Saves TheScreen as <program>-YYYYMMDD-HHMMSS.png in the current directory;
 // a second picture within the same second gets -2, -3, ... rather than
@@ -24,3 +26,5 @@ void SaveScreenPicture() {
         WriteErrorLine("could not save the screen as " + file.name + ": " +
                        std::strerror(file.error));
 }
+
+} // namespace sdl

@@ -4,17 +4,21 @@
 // (signals.cpp).
 #include "platform/saver.h"
 #include "platform/graphics/driver_file.h"
-#include "platform/sdl/display.h"
+#include "platform/sdl/internal.h"
+
+namespace sdl {
 
 std::optional<SaverDisplay> SaverMode;
-
-void UseSaverDisplay(const SaverDisplay& display) {
-    SaverMode = display;
-}
 
 void ApplySaverDisplay() {
     if (!SaverMode) return;
     if (SaverMode->pace) Settings.pace = *SaverMode->pace;
     if (SaverMode->adapter) Settings.adapter = *SaverMode->adapter;
     DriverFolder = SaverMode->driverFolder;
+}
+
+} // namespace sdl
+
+void UseSaverDisplay(const SaverDisplay& display) {
+    sdl::SaverMode = display;
 }

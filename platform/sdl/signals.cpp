@@ -16,7 +16,9 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/sdl/display.h"
+#include "platform/sdl/internal.h"
+
+namespace sdl {
 
 namespace {
 
@@ -124,3 +126,5 @@ void WatchExit(int code) {
 void NoteTextWritten() {
     TextWritten = true;
 }
+
+} // namespace sdl

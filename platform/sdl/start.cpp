@@ -1,5 +1,5 @@
-// The real display's start, and the plain services that need no window:
-// text output, the time of day and the coprocessor.
+// The real display's start and end, and the plain services that need no
+// window: text output, the time of day and the coprocessor.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,24 +8,26 @@
 
 #include "platform/backend.h"
 #include "platform/display/setting_forms.h"
-#include "platform/sdl/display.h"
+#include "platform/sdl/internal.h"
 
+namespace sdl {
 DisplaySettings Settings;
+} // namespace sdl
 
 // Reads the settings (a bad one ends the program with exit code 2 before
 // anything else happens) and hooks the signals (signals.cpp).
 void BackendStart() {
-    const std::string error = ReadDisplaySettings(Settings);
+    const std::string error = ReadDisplaySettings(sdl::Settings);
     if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        WriteErrorLine(error);
         std::_Exit(2);
     }
-    ApplySaverDisplay();
-    InstallSignalHandlers();
+    sdl::ApplySaverDisplay();
+    sdl::InstallSignalHandlers();
 }
 
 void BackendWriteText(std::string_view text) {
-    NoteTextWritten();
+    sdl::NoteTextWritten();
     while (!text.empty()) {
         const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
@@ -34,8 +36,18 @@ void BackendWriteText(std::string_view text) {
     }
 }
 
+void BackendExit(int code) {
+    // Closing the window and SDL talk to the display; if that hangs, the
+    // watchdog ends the process with the same code.
+    sdl::WatchExit(code);
+    BackendCloseGraphics();
+    sdl::CloseConnection();
+    std::fflush(nullptr);
+    _exit(code);
+}
+
 TimeOfDay BackendTimeOfDay() {
-    return Settings.clockFixed ? Settings.clock : HostTimeOfDay();
+    return sdl::Settings.clockFixed ? sdl::Settings.clock : HostTimeOfDay();
 }
 
 std::uint16_t BackendCoprocessorWord() {

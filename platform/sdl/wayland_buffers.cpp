@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace sdl {
+
 namespace {
 
 // More missed rectangles than this: draw whole. A frame's changes come as
@@ -198,3 +200,5 @@ void WaylandBuffersStop() {
     if (Way.queue) wl_event_queue_destroy(Way.queue);
     Way = Wayland{};
 }
+
+} // namespace sdl

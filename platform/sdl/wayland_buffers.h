@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace sdl {
+
 // True when `window` is a Wayland window and its buffers can be made; the
 // reason otherwise in `error`.
 bool WaylandBuffersStart(SDL_Window* window, std::string& error);
@@ -30,3 +32,5 @@ void WaylandBuffersShow(const std::vector<SDL_Rect>& damage, const std::vector<S
 // Takes the compositor's answers (buffers released) without waiting.
 void WaylandBuffersPoll();
 void WaylandBuffersStop();
+
+} // namespace sdl

@@ -8,6 +8,8 @@
 #include "platform/sdl/display_lost.h"
 #include "platform/system.h"
 
+namespace sdl {
+
 namespace {
 
 // What the handler noted. It runs on the main thread, inside the Xlib call
@@ -104,3 +106,5 @@ void HandleX11Errors() {
                    ": " + ErrorName(display, Errors.code));
     Halt(DisplayLostCode);
 }
+
+} // namespace sdl

@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+namespace sdl {
+
 // Installs the handler; call before SDL's x11 video starts, so that SDL
 // passes on to it what its own handlers do not take and puts it back when
 // it closes the display.
@@ -26,3 +28,5 @@ bool OwnX11WindowGone();
 // Ends the program on an error noted since the last look that is not about
 // our window having gone: one line on standard error, then DisplayLostCode.
 void HandleX11Errors();
+
+} // namespace sdl

@@ -16,13 +16,14 @@
 
 #include "platform/backend.h"
 #include "platform/display/pacer.h"
+#include "platform/web/internal.h"
 #include "platform/web/page.h"
-#include "platform/web/parts.h"
 
+namespace web {
 namespace {
 
 // The page's clock. The pacer's sleep only notes when the frame ends: the
-// wait itself suspends the program, which only PaceTick may do (Asyncify
+// wait itself suspends the program, which only FrameWork may do (Asyncify
 // rewrites the direct callers of the wait, not calls through pointers).
 class FrameClock final : public PaceClock {
   public:
@@ -59,11 +60,11 @@ Nanoseconds PacedPeriod(std::uint32_t pace) {
     return std::clamp(point, present, Second);
 }
 
-// The slow path of BackendTick: at the end of a frame, presents, gives the
+// The once-a-frame work of BackendHeartbeat: at the end of a frame, presents, gives the
 // browser the thread until the next frame is due (or a key comes) and
 // takes the keys that came meanwhile. Between two pictures nothing is
 // presented: the next picture's first point comes at once.
-void PaceTick() {
+void FrameWork() {
     if (!CanvasOpen()) {
         Pace.Idle();
         return;
@@ -93,6 +94,8 @@ void StartPacing() {
     Pace.Begin();
 }
 
-void BackendTick() {
-    if (Pace.CountPoint()) PaceTick();
+} // namespace web
+
+void BackendHeartbeat() {
+    if (web::Pace.CountPoint()) web::FrameWork();
 }

@@ -10,10 +10,14 @@
 #include "platform/backend.h"
 #include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
+#include "platform/web/internal.h"
 #include "platform/web/page.h"
-#include "platform/web/parts.h"
 
+namespace web {
 DisplaySettings Settings;
+} // namespace web
+
+using namespace web;
 
 // The page sets SCATTER_PACE, SCATTER_ADAPTER and SCATTER_CLOCK as the
 // native programs read them; a bad one ends the program with exit code 2.
@@ -28,26 +32,6 @@ void BackendStart() {
 
 int BackendDetectAdapter() {
     return Settings.adapter;
-}
-
-bool BackendOpenGraphics() {
-    if (!TheScreen.adapter) return false;
-    OpenCanvas();
-    Present();
-    StartPacing();
-    return true;
-}
-
-void BackendPixelChanged(int x, int y) {
-    MarkPixel(x, y);
-}
-
-void BackendScreenCleared() {
-    MarkAll();
-}
-
-void BackendCloseGraphics() {
-    CloseCanvas();
 }
 
 void BackendWriteText(std::string_view text) {

@@ -4,7 +4,7 @@
 #   cmake -DSOURCE=<sources> -DWORK=<scratch folder> -P install_partial.cmake
 file(REMOVE_RECURSE "${WORK}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/build"
-                        -DSCATTER_TESTS=OFF -DSCATTER_BENCH=OFF
+                        -DBUILD_TESTING=OFF
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "configuring failed: ${errors}")

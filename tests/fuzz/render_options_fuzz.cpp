@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics/adapters.h"
 #include "tools/render_options.h"
 
 namespace {
@@ -36,12 +37,9 @@ bool ClockForm(std::string_view text) {
            TwoDigitsUpTo(text, 9, 99);
 }
 
-const char* const AdapterNames[] = {"cga",     "mcga", "ega", "ega64",
-                                    "egamono", "herc", "vga", "pc3270"};
-
 bool AdapterForm(std::string_view text) {
-    for (const char* name : AdapterNames)
-        if (text == name) return true;
+    for (const AdapterMode& row : AdapterTable)
+        if (text == row.name) return true;
     return false;
 }
 
@@ -85,7 +83,7 @@ std::vector<std::string> CommandLineOf(const RenderOptions& o) {
         args.insert(args.end(), {"--clock", clock});
     }
     args.insert(args.end(),
-                {"--adapter", AdapterNames[o.adapter], "--passes", std::to_string(o.passes),
+                {"--adapter", AdapterTable[o.adapter].name, "--passes", std::to_string(o.passes),
                  "--pictures", std::to_string(o.pictures), "--scale", std::to_string(o.scale)});
     if (o.pixels) args.emplace_back("--pixels");
     if (o.pngPrefix != nullptr) args.insert(args.end(), {"--png", o.pngPrefix});

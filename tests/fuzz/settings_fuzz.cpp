@@ -13,6 +13,7 @@
 
 #include "platform/display/display_settings.h"
 #include "platform/display/setting_forms.h"
+#include "platform/graphics/adapters.h"
 #include "platform/quoted.h"
 
 namespace {
@@ -167,8 +168,8 @@ void Clock(std::string_view text) {
 void Adapter(std::string_view text) {
     const std::optional<int> row = ParseAdapter(text);
     bool named = false;
-    for (const char* name : {"cga", "mcga", "ega", "ega64", "egamono", "herc", "vga", "pc3270"})
-        named = named || text == name;
+    for (const AdapterMode& mode : AdapterTable)
+        named = named || text == mode.name;
     Require(row.has_value() == named);
     if (row) Require(AdapterTable[*row].name == text);
 }

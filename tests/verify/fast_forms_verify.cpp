@@ -127,8 +127,8 @@ void RootClass(Source& s, std::uint64_t n, Counts& counts) {
             w = Word(Real6WordExponent(w), square + s.rng() % 7 - 3);
         } else if ((i & 3) == 1) {
             // Within a few units of a cell's start or end.
-            const std::uint64_t cell = s.rng() % (kCells + 1);
-            w = Word(Real6WordExponent(w), (cell << kCellShift) + s.rng() % 9 - 4);
+            const std::uint64_t cell = s.rng() % (Cells + 1);
+            w = Word(Real6WordExponent(w), (cell << CellShift) + s.rng() % 9 - 4);
         }
         CompareRoot(counts, w);
     }
@@ -186,7 +186,7 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
             // The software new x's sum with the root's field taken from the
             // radicand: y at each distance of exponent from the root.
             const auto exponent = static_cast<unsigned>(s.rng() % 255 + 1);
-            const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & kFractionMask : kFractionMask;
+            const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & FractionMask : FractionMask;
             const int apart = static_cast<int>(s.rng() % (2 * HeldFarApart + 7)) - HeldFarApart - 3;
             const int x = static_cast<int>(s.rng() % 3) - 1;
             if (const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x)) {
@@ -313,7 +313,7 @@ struct RandomClass {
     std::function<void(Source&, std::uint64_t, Counts&)> run;
 };
 
-const RandomClass kClasses[] = {
+const RandomClass Classes[] = {
     {"root-random", "the Real6 root on random and constructed inputs", RootClass},
     {"newx", "the software build's new x",
      [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, false); }},
@@ -329,7 +329,7 @@ const RandomClass kClasses[] = {
 
 int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned threads) {
     bool any = false, failed = false;
-    for (const RandomClass& c : kClasses) {
+    for (const RandomClass& c : Classes) {
         if (which != "all" && which != c.name) continue;
         any = true;
         Counts counts;
@@ -349,22 +349,22 @@ int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned thr
 
 // ----------------------------------------------------- the root enumeration
 
-// The space: chunk c holds 2^kChunkBits fractions of the exponent parity
+// The space: chunk c holds 2^ChunkBits fractions of the exponent parity
 // c & 1; its block of fractions is c >> 1 with its 15 bits reversed, so that
 // the chunks done at any time are spread over every cell of the table.
-constexpr unsigned kChunkBits = 24;
-constexpr std::uint32_t kBlocks = std::uint32_t{1} << (39 - kChunkBits);
-constexpr std::uint32_t kChunks = 2 * kBlocks;
+constexpr unsigned ChunkBits = 24;
+constexpr std::uint32_t Blocks = std::uint32_t{1} << (39 - ChunkBits);
+constexpr std::uint32_t Chunks = 2 * Blocks;
 
 std::uint64_t ChunkFirstFraction(std::uint32_t chunk) {
     std::uint32_t block = chunk >> 1, reversed = 0;
-    for (unsigned bit = 0; bit < 39 - kChunkBits; ++bit, block >>= 1)
+    for (unsigned bit = 0; bit < 39 - ChunkBits; ++bit, block >>= 1)
         reversed = (reversed << 1) | (block & 1);
-    return std::uint64_t{reversed} << kChunkBits;
+    return std::uint64_t{reversed} << ChunkBits;
 }
 
 struct Checkpoint {
-    std::vector<bool> done = std::vector<bool>(kChunks, false);
+    std::vector<bool> done = std::vector<bool>(Chunks, false);
     std::uint64_t inputs = 0, mismatches = 0;
     double seconds = 0;
     std::vector<std::string> mismatchLines;
@@ -398,7 +398,7 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
                 const std::size_t dash = range.find('-');
                 first = std::stoul(range.substr(0, dash));
                 last = dash == std::string::npos ? first : std::stoul(range.substr(dash + 1));
-                for (unsigned long c = first; c <= last && c < kChunks; ++c)
+                for (unsigned long c = first; c <= last && c < Chunks; ++c)
                     checkpoint.done[c] = true;
             }
         }
@@ -411,9 +411,9 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     const std::uint32_t done = checkpoint.DoneCount();
     out << "# The Real6 root compared with its definition on every input: both\n"
            "# exponent parities with every fraction, in "
-        << kChunks << " chunks of 2^" << kChunkBits
+        << Chunks << " chunks of 2^" << ChunkBits
         << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify.\n";
-    out << "chunks_done " << done << " of " << kChunks << (done == kChunks ? " complete" : "")
+    out << "chunks_done " << done << " of " << Chunks << (done == Chunks ? " complete" : "")
         << "\n";
     out << "inputs " << checkpoint.inputs << "\n";
     out << "mismatches " << checkpoint.mismatches << "\n";
@@ -421,13 +421,13 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     for (const std::string& line : checkpoint.mismatchLines)
         out << line << "\n";
     out << "done";
-    for (std::uint32_t c = 0; c < kChunks;) {
+    for (std::uint32_t c = 0; c < Chunks;) {
         if (!checkpoint.done[c]) {
             ++c;
             continue;
         }
         std::uint32_t last = c;
-        while (last + 1 < kChunks && checkpoint.done[last + 1])
+        while (last + 1 < Chunks && checkpoint.done[last + 1])
             ++last;
         out << ' ' << c;
         if (last != c) out << '-' << last;
@@ -459,7 +459,7 @@ std::uint64_t RunChunk(std::uint32_t chunk, std::uint64_t& compared,
                        std::vector<std::string>& lines) {
     const unsigned parity = chunk & 1;
     const std::uint64_t first = ChunkFirstFraction(chunk);
-    const std::uint64_t count = std::uint64_t{1} << kChunkBits;
+    const std::uint64_t count = std::uint64_t{1} << ChunkBits;
     std::uint64_t mismatches = 0;
     const auto compare = [&](std::uint64_t w) {
         const std::uint64_t fast = RootFast(w), definition = RootDefinition(w);
@@ -491,11 +491,11 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
     Checkpoint checkpoint;
     if (ReadCheckpoint(path, checkpoint))
         std::printf("resuming from %s: %u of %u chunks done, %llu inputs, %llu mismatches\n",
-                    path.c_str(), checkpoint.DoneCount(), kChunks,
+                    path.c_str(), checkpoint.DoneCount(), Chunks,
                     static_cast<unsigned long long>(checkpoint.inputs),
                     static_cast<unsigned long long>(checkpoint.mismatches));
     else
-        std::printf("starting %s: %u chunks of 2^%u inputs\n", path.c_str(), kChunks, kChunkBits);
+        std::printf("starting %s: %u chunks of 2^%u inputs\n", path.c_str(), Chunks, ChunkBits);
     std::fflush(stdout);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -514,9 +514,9 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
             std::uint32_t chunk;
             {
                 const std::lock_guard<std::mutex> guard(lock);
-                while (next < kChunks && checkpoint.done[next])
+                while (next < Chunks && checkpoint.done[next])
                     ++next;
-                if (next >= kChunks || stopRequested ||
+                if (next >= Chunks || stopRequested ||
                     (limitSeconds > 0 && elapsed() > limitSeconds) ||
                     (chunkLimit > 0 && taken >= chunkLimit))
                     return;
@@ -544,10 +544,10 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                 const double rate =
                     static_cast<double>(checkpoint.inputs - inputsAtStart) / elapsed();
                 const std::uint32_t done = checkpoint.DoneCount();
-                const double left = static_cast<double>(kChunks - done) * (1u << kChunkBits) / rate;
+                const double left = static_cast<double>(Chunks - done) * (1u << ChunkBits) / rate;
                 std::printf("%u of %u chunks (%.3f %%), %llu inputs, %llu mismatches, %.1f M/s, "
                             "about %.1f h to go\n",
-                            done, kChunks, 100.0 * done / kChunks,
+                            done, Chunks, 100.0 * done / Chunks,
                             static_cast<unsigned long long>(checkpoint.inputs),
                             static_cast<unsigned long long>(checkpoint.mismatches), rate / 1e6,
                             left / 3600);
@@ -565,9 +565,9 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
     WriteCheckpoint(path, checkpoint);
     const std::uint32_t done = checkpoint.DoneCount();
     std::printf("%s: %u of %u chunks, %llu inputs, %llu mismatches, %.0f s in all%s\n",
-                path.c_str(), done, kChunks, static_cast<unsigned long long>(checkpoint.inputs),
+                path.c_str(), done, Chunks, static_cast<unsigned long long>(checkpoint.inputs),
                 static_cast<unsigned long long>(checkpoint.mismatches), checkpoint.seconds,
-                done == kChunks ? ": every input compared" : " (stopped; run again to go on)");
+                done == Chunks ? ": every input compared" : " (stopped; run again to go on)");
     return checkpoint.mismatches != 0 ? 1 : 0;
 }
 
@@ -578,17 +578,17 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
 // range and where the definition departs from the truncated double root.
 // Prints the first such input per cell and distance.
 int RunRootMargins(std::uint64_t perCell, unsigned threads) {
-    std::vector<std::string> found(2 * kCells);
+    std::vector<std::string> found(2 * Cells);
     std::atomic<unsigned> nextCell{0};
     const auto worker = [&] {
-        for (unsigned index; (index = nextCell++) < 2 * kCells;) {
-            const unsigned parity = index / kCells, cell = index % kCells;
+        for (unsigned index; (index = nextCell++) < 2 * Cells;) {
+            const unsigned parity = index / Cells, cell = index % Cells;
             const unsigned settledTop =
                 software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
             bool seen[4] = {};
             std::string text;
             for (std::uint64_t i = 0; i < perCell; ++i) {
-                const std::uint64_t w = Word(128 + parity, (std::uint64_t{cell} << kCellShift) + i);
+                const std::uint64_t w = Word(128 + parity, (std::uint64_t{cell} << CellShift) + i);
                 const unsigned spare = RootSpare(w);
                 if (spare <= settledTop || spare > settledTop + 3 || seen[spare - settledTop])
                     continue;
@@ -613,7 +613,7 @@ int RunRootMargins(std::uint64_t perCell, unsigned threads) {
         cells += text.empty() ? 0u : 1u;
     }
     std::printf("// %u of %u cells have such an input within %llu fractions of their start\n",
-                cells, 2 * kCells, static_cast<unsigned long long>(perCell));
+                cells, 2 * Cells, static_cast<unsigned long long>(perCell));
     return 0;
 }
 
@@ -627,17 +627,17 @@ int RunRootSlack(unsigned threads, double limitSeconds) {
     std::atomic<std::uint64_t> chunks{0}, onePast{0}, departures{0};
     const auto start = Clock::now();
     const auto worker = [&] {
-        for (std::uint32_t chunk; (chunk = next++) < kChunks;) {
+        for (std::uint32_t chunk; (chunk = next++) < Chunks;) {
             if (stopRequested ||
                 (limitSeconds > 0 &&
                  std::chrono::duration<double>(Clock::now() - start).count() > limitSeconds))
                 return;
             const unsigned parity = chunk & 1;
             const std::uint64_t first = ChunkFirstFraction(chunk);
-            const unsigned cell = static_cast<unsigned>(first >> kCellShift);
+            const unsigned cell = static_cast<unsigned>(first >> CellShift);
             const unsigned past = software::SquareRootLowestSpare + CellCount(parity, cell);
             std::uint64_t found = 0, departed = 0;
-            for (std::uint64_t f = first; f < first + (std::uint64_t{1} << kChunkBits); ++f) {
+            for (std::uint64_t f = first; f < first + (std::uint64_t{1} << ChunkBits); ++f) {
                 const std::uint64_t w = Word(128 + parity, f);
                 if (RootSpare(w) != past) continue;
                 ++found;
@@ -661,8 +661,8 @@ int RunRootSlack(unsigned threads, double limitSeconds) {
         thread.join();
     std::printf("%llu of %u chunks (%llu inputs): %llu one past the settled range, %llu of them "
                 "departing, %.0f s\n",
-                static_cast<unsigned long long>(chunks.load()), kChunks,
-                static_cast<unsigned long long>(chunks.load() << kChunkBits),
+                static_cast<unsigned long long>(chunks.load()), Chunks,
+                static_cast<unsigned long long>(chunks.load() << ChunkBits),
                 static_cast<unsigned long long>(onePast.load()),
                 static_cast<unsigned long long>(departures.load()),
                 std::chrono::duration<double>(Clock::now() - start).count());
@@ -677,7 +677,7 @@ void Usage() {
                  "       fast_forms_verify root-margins [MILLIONS] [--threads N]\n"
                  "       fast_forms_verify root-slack [--threads N] [--seconds S]\n"
                  "classes:\n");
-    for (const RandomClass& c : kClasses)
+    for (const RandomClass& c : Classes)
         std::fprintf(stderr, "  %-9s %s\n", c.name, c.what);
     std::exit(2);
 }
@@ -723,7 +723,7 @@ int main(int argc, char** argv) {
     if (which == "root-slack") return RunRootSlack(threads, seconds);
     if (which == "root-margins")
         return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
-    if (which != "all" && std::none_of(std::begin(kClasses), std::end(kClasses),
+    if (which != "all" && std::none_of(std::begin(Classes), std::end(Classes),
                                        [&](const RandomClass& c) { return which == c.name; })) {
         std::fprintf(stderr, "no class '%s'\n", which.c_str());
         Usage();

@@ -26,6 +26,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { differingPixels, launchChromium, nativePicture, startServer } from './harness.mjs';
+import { adapterNames } from './adapters.mjs';
 import { randomClock } from './clocks.mjs';
 import { decodePng } from './png.mjs';
 
@@ -201,13 +202,16 @@ async function checkBadAddress(page, base) {
         ['pace=0', 'pace must be points per second'],
         ['pace=100000001', 'pace must be points per second'],
         ['pace=%2B5', 'pace must be points per second'],
-        ['adapter=xga', 'adapter must be one of'],
+        // The programs' table of adapters, which the page's list must match.
+        ['adapter=xga', `adapter must be one of ${adapterNames().join(', ')}, not "xga"`],
         ['clock=25:00:00.00', 'clock must be HH:MM:SS.hh'],
         ['build=scatter88', 'build must be scatter or scatter87'],
         ['passes=twelve&fbclid=x', 'passes must be a whole number'],
         // One digit past what a 32-bit argument can hold, either way.
         ['passes=$123456789', 'passes must be a whole number'],
         ['passes=12345678901', 'passes must be a whole number'],
+        // Ten digits, but past 2^31 - 1: the programs' conversion fails on it.
+        ['passes=2147483648', 'passes must be a whole number'],
     ]) {
         await page.goto(`${base}?${query}`);
         await waitFor(page, named, `?${query} is named`);
@@ -580,7 +584,7 @@ try {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
     const clocks = givenClocks.length ? givenClocks : [randomClock(), randomClock()];
     console.log(`clocks drawn at random: ${clocks.join(' ')} (give them to replay)`);
-    const adapters = ['cga', 'mcga', 'ega', 'ega64', 'egamono', 'herc', 'vga', 'pc3270'];
+    const adapters = adapterNames();
     for (const clock of clocks)
         for (const build of ['scatter', 'scatter87']) {
             const adapter = adapters[Math.floor(Math.random() * adapters.length)];

@@ -8,6 +8,7 @@
 //        [--clock C]... NATIVE_DIR OTHER_DIR [EMULATOR ARG...]
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
+import { adapterNames } from './adapters.mjs';
 import { randomSeed, seededClocks } from './clocks.mjs';
 
 const usage = 'usage: node renderers_match.mjs [--random N] [--seed S] [--no-table] [--jobs J] ' +
@@ -31,7 +32,7 @@ if (!nativeDir || !otherDir || Number.isNaN(options.random) || Number.isNaN(opti
     process.exit(2);
 }
 
-const adapters = ['cga', 'mcga', 'ega', 'ega64', 'egamono', 'herc', 'vga', 'pc3270'];
+const adapters = adapterNames();
 const builds = ['scatter', 'scatter87'];
 
 // The table: fixed clocks on every adapter at 3 passes, and at a single pass,

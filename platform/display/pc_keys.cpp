@@ -1,4 +1,4 @@
-#include "platform/keyboard/pc_keys.h"
+#include "platform/display/pc_keys.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,15 +3,16 @@
 // the line of the picture being drawn. The page sizes and letterboxes the
 // canvas; here it only has the mode's pixels.
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/display/changed_tiles.h"
 #include "platform/internal.h"
+#include "platform/picture_line.h"
+#include "platform/web/internal.h"
 #include "platform/web/page.h"
-#include "platform/web/parts.h"
 
+namespace web {
 namespace {
 
 struct Canvas {
@@ -89,31 +90,6 @@ bool CanvasOpen() {
     return TheCanvas.open;
 }
 
-void OpenCanvas() {
-    TheCanvas.width = TheScreen.adapter->maxX + 1;
-    TheCanvas.height = TheScreen.adapter->maxY + 1;
-    scatter_page_open(TheCanvas.width, TheCanvas.height);
-    TheCanvas.open = true;
-    TheCanvas.redrawAll = true;
-    PutPixelObserver = OnPutPixel;
-    ClearDeviceObserver = OnClearDevice;
-}
-
-// Text mode: the last state of the screen (which the program cleared before
-// leaving graphics mode) reaches the canvas first.
-void CloseCanvas() {
-    Present();
-    TheCanvas.open = false;
-}
-
-void MarkPixel(int x, int y) {
-    TheCanvas.changed.Mark(x, y);
-}
-
-void MarkAll() {
-    TheCanvas.redrawAll = true;
-}
-
 bool BetweenPictures() {
     return Picture.ended;
 }
@@ -142,18 +118,49 @@ void Present() {
     TheCanvas.redrawAll = false;
 }
 
-void SetPictureParameters(PictureParametersFn parameters) {
-    Picture.parameters = parameters;
-}
-
 void ReportPicture() {
     if (!Picture.changed || Picture.ended || !TheCanvas.open || Picture.parameters == nullptr)
         return;
     Picture.changed = false;
     char parameters[160];
     Picture.parameters(parameters, sizeof parameters);
-    char line[256];
-    std::snprintf(line, sizeof line, "picture %" PRId64 " %s colour=%d points=%" PRId64,
-                  Picture.number, parameters, Picture.startColour, Picture.points);
-    scatter_page_picture(line);
+    const std::string line =
+        PictureLine(Picture.number, parameters, Picture.startColour, Picture.points);
+    scatter_page_picture(line.c_str());
+}
+
+} // namespace web
+
+void SetPictureParameters(PictureParametersFn parameters) {
+    web::Picture.parameters = parameters;
+}
+
+bool BackendOpenGraphics() {
+    using namespace web;
+    if (!TheScreen.adapter) return false;
+    TheCanvas.width = TheScreen.adapter->maxX + 1;
+    TheCanvas.height = TheScreen.adapter->maxY + 1;
+    scatter_page_open(TheCanvas.width, TheCanvas.height);
+    TheCanvas.open = true;
+    TheCanvas.redrawAll = true;
+    PutPixelObserver = OnPutPixel;
+    ClearDeviceObserver = OnClearDevice;
+    Present();
+    StartPacing();
+    return true;
+}
+
+void BackendPixelChanged(int x, int y) {
+    web::TheCanvas.changed.Mark(x, y);
+}
+
+void BackendScreenCleared() {
+    web::TheCanvas.redrawAll = true;
+}
+
+// Text mode: the last state of the screen (which the program cleared before
+// leaving graphics mode) reaches the canvas first.
+void BackendCloseGraphics() {
+    web::Present();
+    web::TheCanvas.open = false;
 }

@@ -1,12 +1,13 @@
 // The page's keys as the PC keyboard's: each key event goes to the PC
-// keyboard (platform/keyboard/pc_keys.h) with the character the page says the
+// keyboard (platform/display/pc_keys.h) with the character the page says the
 // key types as its text. Print Screen never reaches the program.
 #include <emscripten.h>
 
-#include "platform/keyboard/pc_keys.h"
+#include "platform/display/pc_keys.h"
+#include "platform/web/internal.h"
 #include "platform/web/page.h"
-#include "platform/web/parts.h"
 
+namespace web {
 namespace {
 
 PcKeyboard Keys;
@@ -23,18 +24,20 @@ std::uint32_t LayoutCharacterOf(int text) {
 
 } // namespace
 
+void TakeKeys() {
+    scatter_page_take_keys();
+}
+
+} // namespace web
+
 extern "C" EMSCRIPTEN_KEEPALIVE void scatter_web_key(int usage, int modifiers, int text, int down,
                                                      int repeat) {
     const auto code = static_cast<std::uint16_t>(usage);
     if (!down) {
-        Keys.KeyUp(code);
+        web::Keys.KeyUp(code);
         return;
     }
-    Keys.KeyDown(code, ModifiersOf(static_cast<unsigned>(modifiers), PageModifiers),
-                 LayoutCharacterOf(text), repeat != 0);
-    if (text > 0) Keys.Text(static_cast<std::uint32_t>(text));
-}
-
-void TakeKeys() {
-    scatter_page_take_keys();
+    web::Keys.KeyDown(code, ModifiersOf(static_cast<unsigned>(modifiers), web::PageModifiers),
+                      web::LayoutCharacterOf(text), repeat != 0);
+    if (text > 0) web::Keys.Text(static_cast<std::uint32_t>(text));
 }

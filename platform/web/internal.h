@@ -1,18 +1,22 @@
-// The web back end's parts, shared between its files: the settings read at
-// start-up, the canvas, the page's keys and the pace.
+// What the web back end's files share:
+//   start.cpp    BackendStart (settings), text output, the clock, the end,
+//                the page's quoting of values
+//   present.cpp  the canvas: the graphics screen opened and closed,
+//                TheScreen as RGBA, presenting what changed, the picture line
+//   events.cpp   the page's key events as the PC keyboard's
+//   pacing.cpp   the heartbeat: the pace of the drawing in the page's
+//                frames, presenting and taking the keys once a frame
 #pragma once
 
 #include "platform/display/display_settings.h"
 #include "platform/web/web.h"
 
+namespace web {
+
 extern DisplaySettings Settings;
 
-// The canvas: whether the graphics screen is open, what changed, presenting.
+// The canvas: whether the graphics screen is open, presenting.
 bool CanvasOpen();
-void OpenCanvas();
-void CloseCanvas();
-void MarkPixel(int x, int y);
-void MarkAll();
 // Copies what changed since the last call into the canvas.
 void Present();
 // True from the clear that ends a picture to the next picture's first point:
@@ -27,3 +31,5 @@ void StartPacing();
 
 // Hands the page the line of the picture being drawn, once a frame.
 void ReportPicture();
+
+} // namespace web

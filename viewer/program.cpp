@@ -24,32 +24,36 @@ bool IsBlank(char c) {
 
 } // namespace
 
-std::int32_t TextToInt32(std::string_view text) {
-    if (text.empty()) return 0;
+std::optional<std::int32_t> ReadInt32(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     std::size_t at = 0;
     const bool negative = at < text.size() && text[at] == '-';
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        if (++at == text.size()) return 0;
+        if (++at == text.size()) return std::nullopt;
     }
     const bool hexadecimal = text[at] == '$';
-    if (hexadecimal && ++at == text.size()) return 0;
+    if (hexadecimal && ++at == text.size()) return std::nullopt;
     std::uint32_t value = 0;
     for (; at < text.size() && IsDigit(text[at], hexadecimal); ++at) {
         if (hexadecimal) {
-            if ((value >> 28) != 0) return 0; // a 1 bit would leave the 32 bits
+            if ((value >> 28) != 0) return std::nullopt; // a 1 bit would leave the 32 bits
             value = value << 4 | DigitValue(text[at]);
         } else {
-            if (value >= (1u << 28)) return 0;
+            if (value >= (1u << 28)) return std::nullopt;
             value = value * 10 + DigitValue(text[at]);
-            if (value >= (1u << 31)) return 0;
+            if (value >= (1u << 31)) return std::nullopt;
         }
     }
-    if (at != text.size()) return 0;
+    if (at != text.size()) return std::nullopt;
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
+std::int32_t TextToInt32(std::string_view text) {
+    return ReadInt32(text).value_or(0);
+}
+
 void ReadPassLimit() {
-    PassLimit = 12;
+    PassLimit = DefaultPassLimit;
     const std::string_view line = CommandLine();
     std::size_t start = 0;
     while (start < line.size() && IsBlank(line[start]))
@@ -76,13 +80,13 @@ void CoprocessorStart() {
 
 namespace {
 
-// Start-up before the pass limit: the platform, the coprocessor check, the
-// graphics and the keyboard libraries.
+// Start-up before the pass limit: the platform, the coprocessor check and
+// the graphics library. The keyboard library needs no start: its buffer is
+// ready at load, and Ctrl-Break comes through the back end's heartbeat.
 void StartLibraries(int argc, char** argv) {
     PlatformStart(argc, argv);
     CoprocessorStart();
     GraphicsStart();
-    KeyboardStart();
 }
 
 } // namespace
