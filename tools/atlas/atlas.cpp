@@ -288,35 +288,57 @@ std::vector<AtlasRow> LikeRows(const Atlas& atlas, Build build, std::uint32_t cl
 
 // --- find ---
 
-// Which of `candidates` draw the picture file's screen, checked by `threads`
-// workers of each build at once; the matches in the order of candidates.
+// A range of clocks of one build to look through.
+struct ClockRange {
+    Build build;
+    std::uint32_t from, count;
+};
+
+// The candidates as ranges of consecutive clocks of at most 1024, which the
+// workers take one at a time.
+std::vector<ClockRange> RangesOf(const std::vector<std::pair<Build, std::uint32_t>>& candidates) {
+    std::vector<ClockRange> ranges;
+    for (const auto& [build, clock] : candidates) {
+        if (!ranges.empty() && ranges.back().build == build &&
+            ranges.back().from + ranges.back().count == clock && ranges.back().count < 1024)
+            ++ranges.back().count;
+        else
+            ranges.push_back({build, clock, 1});
+    }
+    return ranges;
+}
+
+// Which clocks of `ranges` draw the picture file's screen, looked through by
+// `threads` workers of each build at once; the matches in clock order.
 std::vector<AtlasRow> Matches(const std::string& png, int passes, int threads,
-                              const std::vector<std::pair<Build, std::uint32_t>>& candidates) {
+                              const std::vector<ClockRange>& ranges) {
     std::vector<AtlasRow> found;
     for (const Build build : Builds) {
-        std::deque<std::uint32_t> clocks;
-        for (const auto& [b, clock] : candidates)
-            if (b == build) clocks.push_back(clock);
-        if (clocks.empty()) continue;
-        const std::size_t total = clocks.size();
+        std::deque<ClockRange> work;
+        for (const ClockRange& range : ranges)
+            if (range.build == build) work.push_back(range);
+        if (work.empty()) continue;
         std::vector<Worker> workers;
-        std::vector<std::size_t> outstanding;
-        for (int i = 0; i < threads && static_cast<std::size_t>(i) < total; ++i) {
+        std::vector<int> outstanding;
+        for (int i = 0; i < threads && static_cast<std::size_t>(i) < work.size(); ++i) {
             workers.push_back(StartWorker(build, {"match", png, std::to_string(passes)}));
             outstanding.push_back(0);
         }
         auto feed = [&](std::size_t i) {
-            while (outstanding[i] < 64 && !clocks.empty()) {
-                WriteToWorker(workers[i], &clocks.front(), sizeof(std::uint32_t));
-                clocks.pop_front();
+            while (outstanding[i] < 2 && !work.empty()) {
+                const std::uint32_t request[2] = {work.front().from, work.front().count};
+                WriteToWorker(workers[i], request, sizeof request);
+                work.pop_front();
                 ++outstanding[i];
             }
         };
         for (std::size_t i = 0; i < workers.size(); ++i)
             feed(i);
-        std::size_t answered = 0;
         std::vector<pollfd> polls(workers.size());
-        while (answered < total) {
+        auto busy = [&] {
+            return std::any_of(outstanding.begin(), outstanding.end(), [](int n) { return n > 0; });
+        };
+        while (busy()) {
             for (std::size_t i = 0; i < workers.size(); ++i)
                 polls[i] = {outstanding[i] > 0 ? workers[i].out : -1, POLLIN, 0};
             if (poll(polls.data(), polls.size(), -1) < 0) {
@@ -328,20 +350,23 @@ std::vector<AtlasRow> Matches(const std::string& png, int passes, int threads,
                 std::uint32_t answer;
                 if (!ReadFromWorker(workers[i], &answer, sizeof answer))
                     Fail(1, "a worker ended before it checked its pictures");
-                --outstanding[i];
-                ++answered;
-                if ((answer >> 31) != 0) {
-                    AtlasRow row{};
-                    row.build = build;
-                    row.picture.clock = answer & 0x7FFFFFFF;
-                    found.push_back(row);
+                if (answer == 0xFFFFFFFF) {
+                    --outstanding[i];
+                    feed(i);
+                    continue;
                 }
-                feed(i);
+                AtlasRow row{};
+                row.build = build;
+                row.picture.clock = answer;
+                found.push_back(row);
             }
         }
         for (Worker& worker : workers)
             StopWorker(worker);
     }
+    std::sort(found.begin(), found.end(), [](const AtlasRow& a, const AtlasRow& b) {
+        return RowId(a.build, a.picture.clock) < RowId(b.build, b.picture.clock);
+    });
     return found;
 }
 
@@ -397,18 +422,17 @@ int Find(Arguments& arguments) {
                 candidates.emplace_back(id >= ClocksPerDay ? Build::Scatter87 : Build::Scatter,
                                         static_cast<std::uint32_t>(id % ClocksPerDay));
             }
-            found = Matches(png, atlas.passes(), threads, candidates);
+            found = Matches(png, atlas.passes(), threads, RangesOf(candidates));
             if (!found.empty()) break;
         }
     } else if (target.lit > 0) {
         // No atlas: every clock of both builds is drawn and compared.
         listing.passes = passesGiven != 0 ? static_cast<int>(passesGiven) : 12;
-        std::vector<std::pair<Build, std::uint32_t>> candidates;
-        candidates.reserve(2 * std::size_t{ClocksPerDay});
+        std::vector<ClockRange> day;
         for (const Build build : Builds)
-            for (std::uint32_t clock = 0; clock < ClocksPerDay; ++clock)
-                candidates.emplace_back(build, clock);
-        found = Matches(png, listing.passes, threads, candidates);
+            for (std::uint32_t clock = 0; clock < ClocksPerDay; clock += 1024)
+                day.push_back({build, clock, std::min<std::uint32_t>(1024, ClocksPerDay - clock)});
+        found = Matches(png, listing.passes, threads, day);
     }
     if (found.empty()) {
         std::fprintf(stderr, "scatter-atlas: %s: not found\n", Quoted(png).c_str());

@@ -10,9 +10,10 @@
 //                              clocks and writes each one's finished screen
 //   WORKER measure PNG         writes the PictureRow of a picture file (exit 3
 //                              when it is not a screen scatter drew)
-//   WORKER match PNG PASSES    reads clocks and writes each back, with bit 31
-//                              set when its drawing shows the picture file's
-//                              screen at some point after two passes
+//   WORKER match PNG PASSES    reads (from, count) pairs and writes, for each,
+//                              the clocks of the range whose drawing shows the
+//                              picture file's screen at some point after two
+//                              passes, then 0xFFFFFFFF
 //
 // Clocks count hundredths of the day. Everything is in the host's byte order:
 // the worker and the atlas run on one machine.
@@ -60,7 +61,27 @@ struct Drawing {
 
 constexpr std::uint32_t OffScreen = 0xFFFFFFFF;
 
+// The first points of a picture checked against a target screen before the
+// picture is drawn whole: every point a picture draws stays lit (no pass is
+// black), so a picture the target shows after two passes has each of its
+// first points lit there. Most clocks fail at one of the first few points,
+// which saves drawing them.
+constexpr std::uint32_t CheckedPoints = 64;
+struct FirstPoints {
+    const std::vector<std::uint8_t>* target = nullptr; // while checking
+    std::uint32_t points = 0;
+} Check;
+struct NotShown {};   // a first point is black on the target
+struct MayBeShown {}; // every first point is lit there
+
 void CountPoint(std::int16_t x, std::int16_t y, std::uint16_t colour) {
+    if (Check.target != nullptr) {
+        if (++Check.points > CheckedPoints) throw MayBeShown{};
+        if (x >= 0 && y >= 0 && x <= MaxX && y <= MaxY &&
+            (*Check.target)[static_cast<std::size_t>(y) * ScreenMaxWidth +
+                            static_cast<std::size_t>(x)] == 0)
+            throw NotShown{};
+    }
     if (x < 0 || y < 0 || x > MaxX || y > MaxY) {
         ++Current.offscreen;
         if (Current.recordWrites) Current.writes.push_back(OffScreen);
@@ -180,6 +201,28 @@ bool ReadScreenPng(const char* path, std::vector<std::uint8_t>& indices) {
     return true;
 }
 
+// Whether the first picture of `clock` may show `target`: its first points
+// drawn, and the picture abandoned there (the pixels it lit made black
+// again, so that the screen is clear for the next).
+bool FirstPointsShown(std::uint32_t clock, const std::vector<std::uint8_t>& target) {
+    Check.target = &target;
+    Check.points = 0;
+    bool shown = false;
+    try {
+        DrawFirstPicture(clock);
+        shown = true; // a picture of fewer points than are checked
+    } catch (const NotShown&) {
+    } catch (const MayBeShown&) {
+        shown = true;
+    }
+    Check.target = nullptr;
+    for (const std::uint32_t pixel : Current.touched)
+        TheScreen.pixels[pixel >> 16][pixel & 0xFFFF] = 0;
+    ForgetTouched();
+    Current.writes.clear();
+    return shown;
+}
+
 // Whether the drawing just recorded shows `target` after at least two colour
 // passes: its points replayed one by one onto `scratch` (black, and left
 // black again), with the number of pixels that differ from the target kept
@@ -292,11 +335,16 @@ int main(int argc, char** argv) {
                 lit += index != 0;
             MemorySetClearHook(ForgetTouched);
             Current.recordWrites = true;
-            for (std::uint32_t clock; ReadClock(clock);) {
-                DrawFirstPicture(clock);
-                const std::uint32_t answer =
-                    clock | (DrawingShows(target, scratch, lit) ? 1u << 31 : 0);
-                WriteOrDie(&answer, sizeof answer);
+            std::uint32_t range[2];
+            while (ReadAll(range, sizeof range)) {
+                if (range[0] >= ClocksPerDay || range[1] > ClocksPerDay - range[0]) return 2;
+                for (std::uint32_t clock = range[0]; clock < range[0] + range[1]; ++clock) {
+                    if (!FirstPointsShown(clock, target)) continue;
+                    DrawFirstPicture(clock);
+                    if (DrawingShows(target, scratch, lit)) WriteOrDie(&clock, sizeof clock);
+                }
+                const std::uint32_t end = 0xFFFFFFFF;
+                WriteOrDie(&end, sizeof end);
                 FlushOrDie();
             }
         } else {
