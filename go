@@ -35,8 +35,9 @@ usage() {
     sed -n '3,/^set -euo/{/^#/s/^# \{0,1\}//p}' go >&2
 }
 
-# What building and running the programs needs.
-run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev)
+# What building and running the programs needs (SQLite for scatter-atlas).
+run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev
+              libsqlite3-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
 # What building the package needs besides: dpkg-shlibdeps and
@@ -66,7 +67,7 @@ cpu_field() { # CPU FIELD: the table's column FIELD (1-5) for CPU, nothing if no
     cpu_rows | awk -v cpu="$1" -v field="$2" '$1 == cpu { print $field }'
 }
 mapfile -t cross_cpus < <(cpu_rows | awk '{ print $1 }')
-cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
+cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev libsqlite3-dev)
 cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
     local cpu library
     [ $# -eq 0 ] && set -- "${cross_cpus[@]}"

@@ -1,8 +1,9 @@
 # Run by CPack on its staging tree before it makes the package: strips the
-# programs and the screen savers as Debian's dh_strip does, also dropping the
-# compiler's .comment and .note sections, which nothing reads at run time.
+# programs, the screen savers and the atlas's workers as Debian's dh_strip
+# does, also dropping the compiler's .comment and .note sections, which
+# nothing reads at run time.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr")
-foreach(folder games libexec/xscreensaver)
+foreach(folder games libexec/xscreensaver libexec/scatter)
   file(GLOB found "${root}/${folder}/*")
   if(NOT found)
     message(FATAL_ERROR "strip.cmake: no programs in ${root}/${folder}")

@@ -457,7 +457,7 @@ int Find(Arguments& arguments) {
 // The day's best pictures by each measure and build, as one JSON document
 // for the page's gallery (at most 1 MB with the largest limit).
 int Export(Arguments& arguments) {
-    const std::int64_t limit = arguments.Number("--limit", 48, 1, 1000);
+    const std::int64_t limit = arguments.Number("--limit", 48, 1, 500);
     const auto output = arguments.Option("--output");
     const auto rest = arguments.Rest(1, 1);
     const Atlas atlas(rest[0], false);
