@@ -28,11 +28,11 @@
 #include <string_view>
 #include <vector>
 
-#include "arith/generator.h"
 #include "platform/backend.h"
 #include "platform/display/setting_forms.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
+#include "tools/atlas/drawing.h"
 #include "tools/atlas/measure.h"
 #include "viewer/viewer.h"
 
@@ -43,92 +43,6 @@ constexpr const char* DataFolder = SCATTER_INSTALLED_DATA;
 #else
 constexpr const char* DataFolder = ".";
 #endif
-
-// Points that fell off the screen, and the on-screen writes in order (for
-// matching), of the picture being drawn.
-struct Drawing {
-    std::uint32_t offscreen = 0;
-    bool recordWrites = false;
-    // Every point in order: y * ScreenMaxWidth + x with the colour in the
-    // top byte, or OffScreen.
-    std::vector<std::uint32_t> writes;
-    // The pixels drawn on since the last clear, each once (PixelAt), and
-    // which they are: the measures look at these alone.
-    std::vector<std::uint32_t> touched;
-    bool touchedAt[ScreenMaxHeight][ScreenMaxWidth] = {};
-    PictureRow row;
-} Current;
-
-constexpr std::uint32_t OffScreen = 0xFFFFFFFF;
-
-// The first points of a picture checked against a target screen before the
-// picture is drawn whole: every point a picture draws stays lit (no pass is
-// black), so a picture the target shows after two passes has each of its
-// first points lit there. Most clocks fail at one of the first few points,
-// which saves drawing them.
-constexpr std::uint32_t CheckedPoints = 64;
-struct FirstPoints {
-    const std::vector<std::uint8_t>* target = nullptr; // while checking
-    std::uint32_t points = 0;
-} Check;
-struct NotShown {};   // a first point is black on the target
-struct MayBeShown {}; // every first point is lit there
-
-void CountPoint(std::int16_t x, std::int16_t y, std::uint16_t colour) {
-    if (Check.target != nullptr) {
-        if (++Check.points > CheckedPoints) throw MayBeShown{};
-        if (x >= 0 && y >= 0 && x <= MaxX && y <= MaxY &&
-            (*Check.target)[static_cast<std::size_t>(y) * ScreenMaxWidth +
-                            static_cast<std::size_t>(x)] == 0)
-            throw NotShown{};
-    }
-    if (x < 0 || y < 0 || x > MaxX || y > MaxY) {
-        ++Current.offscreen;
-        if (Current.recordWrites) Current.writes.push_back(OffScreen);
-        return;
-    }
-    if (!Current.touchedAt[y][x]) {
-        Current.touchedAt[y][x] = true;
-        Current.touched.push_back(PixelAt(x, y));
-    }
-    if (Current.recordWrites)
-        Current.writes.push_back(
-            (static_cast<std::uint32_t>(y) * ScreenMaxWidth + static_cast<std::uint32_t>(x)) |
-            (std::uint32_t{colour} & TheScreen.adapter->highestColour) << 24);
-}
-
-void ForgetTouched() {
-    for (const std::uint32_t pixel : Current.touched)
-        Current.touchedAt[pixel >> 16][pixel & 0xFFFF] = false;
-    Current.touched.clear();
-}
-
-ScreenView TheScreenView() {
-    return {&TheScreen.pixels[0][0], MaxX + 1, MaxY + 1, ScreenMaxWidth, CenterX, CenterY};
-}
-
-// The finished screen, just before ClearDevice clears it.
-void MeasureFinished() {
-    MeasurePixels(TheScreenView(), Current.touched.data(), Current.touched.size(), Current.row);
-    ForgetTouched();
-}
-
-// The first picture of `clock`: the generator seeded from it as start-up
-// seeds it, then one turn of the viewer's picture loop. Everything else the
-// picture reads was set at start-up and is the same for every clock, and a
-// picture leaves the screen cleared behind it.
-void DrawFirstPicture(std::uint32_t clock) {
-    Current.offscreen = 0;
-    Current.writes.clear();
-    Current.row = PictureRow{};
-    Current.row.clock = clock;
-    const std::uint32_t seconds = clock / 100;
-    SeedFromClock(static_cast<std::uint8_t>(seconds / 3600),
-                  static_cast<std::uint8_t>(seconds / 60 % 60),
-                  static_cast<std::uint8_t>(seconds % 60), static_cast<std::uint8_t>(clock % 100));
-    RunPicture();
-    Current.row.offscreen = Current.offscreen;
-}
 
 bool ReadAll(void* data, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
@@ -201,28 +115,6 @@ bool ReadScreenPng(const char* path, std::vector<std::uint8_t>& indices) {
     return true;
 }
 
-// Whether the first picture of `clock` may show `target`: its first points
-// drawn, and the picture abandoned there (the pixels it lit made black
-// again, so that the screen is clear for the next).
-bool FirstPointsShown(std::uint32_t clock, const std::vector<std::uint8_t>& target) {
-    Check.target = &target;
-    Check.points = 0;
-    bool shown = false;
-    try {
-        DrawFirstPicture(clock);
-        shown = true; // a picture of fewer points than are checked
-    } catch (const NotShown&) {
-    } catch (const MayBeShown&) {
-        shown = true;
-    }
-    Check.target = nullptr;
-    for (const std::uint32_t pixel : Current.touched)
-        TheScreen.pixels[pixel >> 16][pixel & 0xFFFF] = 0;
-    ForgetTouched();
-    Current.writes.clear();
-    return shown;
-}
-
 // Whether the drawing just recorded shows `target` after at least two colour
 // passes: its points replayed one by one onto `scratch` (black, and left
 // black again), with the number of pixels that differ from the target kept
@@ -274,8 +166,7 @@ int main(int argc, char** argv) {
 
     MemoryReset();
     MemorySetDriverFolder(FolderBesideProgram(DataFolder));
-    MemorySetPixelHook(CountPoint);
-    MemorySetClearHook(MeasureFinished);
+    WatchDrawing();
     try {
         StartViewer(passes);
         if (!MemoryGraphicsOpen()) {
@@ -303,18 +194,9 @@ int main(int argc, char** argv) {
             FlushOrDie();
             std::vector<std::uint8_t> screen(static_cast<std::size_t>(MaxX + 1) *
                                              static_cast<std::size_t>(MaxY + 1));
-            MemorySetClearHook(ForgetTouched); // the screen is taken before the clear below
+            Current.finished = screen.data();
             for (std::uint32_t clock; ReadClock(clock);) {
-                Current.recordWrites = true;
                 DrawFirstPicture(clock);
-                // Replayed onto a screen of its own: the clear has emptied TheScreen.
-                std::fill(screen.begin(), screen.end(), 0);
-                for (const std::uint32_t write : Current.writes) {
-                    if (write == OffScreen) continue;
-                    const std::uint32_t at = write & 0xFFFFFF;
-                    screen[at / ScreenMaxWidth * static_cast<std::uint32_t>(MaxX + 1) +
-                           at % ScreenMaxWidth] = static_cast<std::uint8_t>(write >> 24);
-                }
                 WriteOrDie(screen.data(), screen.size());
                 FlushOrDie();
             }
@@ -333,7 +215,6 @@ int main(int argc, char** argv) {
             std::uint32_t lit = 0;
             for (const std::uint8_t index : target)
                 lit += index != 0;
-            MemorySetClearHook(ForgetTouched);
             Current.recordWrites = true;
             std::uint32_t range[2];
             while (ReadAll(range, sizeof range)) {
