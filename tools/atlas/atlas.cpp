@@ -395,45 +395,49 @@ int Find(Arguments& arguments) {
     }
     const PictureRow target = *measured;
     std::vector<AtlasRow> found;
+    listing.passes = passesGiven != 0 ? static_cast<int>(passesGiven) : 12;
+    // The clocks to look through: the atlas's, or without one the whole day
+    // of both builds.
+    std::vector<ClockRange> clocks;
     if (target.lit > 0 && rest.size() == 2) {
         const Atlas atlas(rest[1], false);
         listing.passes = atlas.passes();
         if (passesGiven != 0 && passesGiven != atlas.passes())
             UsageError("--passes " + std::to_string(passesGiven) +
                        ": the atlas holds pictures of " + std::to_string(atlas.passes()));
-        // A whole picture has exactly its row's measures; a picture stopped
-        // early lies inside its finished picture's box, with fewer pixels lit.
-        const char* queries[] = {
-            "SELECT id FROM picture WHERE lit = ? AND box_left = ? AND box_top = ? AND box_right "
-            "= ? AND box_bottom = ? AND signature = ?",
-            "SELECT id FROM picture WHERE lit >= ? AND box_left <= ? AND box_top <= ? AND "
-            "box_right >= ? AND box_bottom >= ? AND ? IS NOT NULL"};
-        for (const char* sql : queries) {
-            Statement query(atlas, sql);
-            query.Bind(1, target.lit)
-                .Bind(2, target.left)
-                .Bind(3, target.top)
-                .Bind(4, target.right)
-                .Bind(5, target.bottom)
-                .Bind(6, static_cast<std::int64_t>(target.signature));
-            std::vector<std::pair<Build, std::uint32_t>> candidates;
+        auto idsOf = [&](Statement& query) {
+            std::vector<std::pair<Build, std::uint32_t>> ids;
             while (query.Step("read it")) {
                 const std::int64_t id = query.Int(0);
-                candidates.emplace_back(id >= ClocksPerDay ? Build::Scatter87 : Build::Scatter,
-                                        static_cast<std::uint32_t>(id % ClocksPerDay));
+                ids.emplace_back(id >= ClocksPerDay ? Build::Scatter87 : Build::Scatter,
+                                 static_cast<std::uint32_t>(id % ClocksPerDay));
             }
-            found = Matches(png, atlas.passes(), threads, RangesOf(candidates));
-            if (!found.empty()) break;
+            return RangesOf(ids);
+        };
+        // A whole picture has exactly its row's measures: the rows that have
+        // them are drawn and compared first.
+        Statement exact(atlas, "SELECT id FROM picture WHERE lit = ? AND box_left = ? AND box_top "
+                               "= ? AND box_right = ? AND box_bottom = ? AND signature = ?");
+        exact.Bind(1, target.lit)
+            .Bind(2, target.left)
+            .Bind(3, target.top)
+            .Bind(4, target.right)
+            .Bind(5, target.bottom)
+            .Bind(6, static_cast<std::int64_t>(target.signature));
+        found = Matches(png, listing.passes, threads, idsOf(exact));
+        if (found.empty()) {
+            Statement all(atlas, "SELECT id FROM picture ORDER BY id");
+            clocks = idsOf(all);
         }
     } else if (target.lit > 0) {
-        // No atlas: every clock of both builds is drawn and compared.
-        listing.passes = passesGiven != 0 ? static_cast<int>(passesGiven) : 12;
-        std::vector<ClockRange> day;
         for (const Build build : Builds)
             for (std::uint32_t clock = 0; clock < ClocksPerDay; clock += 1024)
-                day.push_back({build, clock, std::min<std::uint32_t>(1024, ClocksPerDay - clock)});
-        found = Matches(png, listing.passes, threads, day);
+                clocks.push_back(
+                    {build, clock, std::min<std::uint32_t>(1024, ClocksPerDay - clock)});
     }
+    // A picture stopped early: the workers draw the first points of each
+    // clock and whole only those whose first points the picture shows.
+    if (found.empty() && !clocks.empty()) found = Matches(png, listing.passes, threads, clocks);
     if (found.empty()) {
         std::fprintf(stderr, "scatter-atlas: %s: not found\n", Quoted(png).c_str());
         return 1;
