@@ -6,11 +6,19 @@
 #   ./go run [ARG]     build and run scatter (ARG: the pass limit)
 #   ./go run87 [ARG]   build and run scatter87
 #   ./go install [PREFIX]
-#                      build what an install takes (no tests) and install it
-#                      under PREFIX (/usr/local by default)
+#                      build what an install takes (no tests) and install it,
+#                      stripped, under PREFIX (/usr/local by default)
+#   ./go uninstall [PREFIX]
+#                      remove what ./go install put under PREFIX, and the
+#                      folders it made where they are empty
 #   ./go package [CPU] build the Debian package scatter_<version>_<arch>.deb, for this
 #                      machine or for CPU (an architecture of cmake/cpus.table)
 #                      with a cross compiler
+#   ./go dist [FOLDER] write the release tarball scatter-<version>.tar.xz
+#                      (the same bytes from the same tree) into FOLDER (build-dist/)
+#   ./go repository DIR
+#                      build the packages of every CPU and publish them in DIR
+#                      as an apt repository signed by SCATTER_REPOSITORY_KEY
 #   ./go web [--atlas DB]
 #                      build the web page into build-web/site/ (with DB, an atlas
 #                      of scatter-atlas, its gallery shows the day's best pictures)
@@ -23,7 +31,11 @@
 #                      (or one) on MILLIONS million inputs (20)
 #   ./go verify root [THREADS]
 #                      the fast root against its definition on every input,
-#                      resumed from tests/verify/root.checkpoint
+#                      resumed from tests/verify/root.checkpoint (started
+#                      again when it is the record of another root's code)
+#   ./go verify root-sample [CHUNKS]
+#                      CHUNKS (4) of the root's inputs drawn at random and
+#                      every cell's edges
 #   ./go verify cpus [COUNT]
 #                      the renderers of the other CPUs (cmake/cpus.table) under
 #                      qemu-user against this machine's on COUNT (5000) random
@@ -43,17 +55,21 @@ run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev li
               libsqlite3-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
-# What building the package needs besides: dpkg-shlibdeps and
-# dpkg-parsechangelog (with file, which CPack runs on every installed file).
-package_packages=("${install_packages[@]}" dpkg-dev file)
+# What building the Debian packages needs besides (the rest of debian/control's
+# Build-Depends is in run_packages): dpkg-buildpackage and debhelper.
+package_packages=("${install_packages[@]}" dpkg-dev debhelper)
+# What publishing an apt repository needs besides: its indexes and signature.
+repository_packages=(apt-utils gnupg xz-utils)
 # What the tests need besides: the formatter of the sources (whose version,
 # 14 on Debian 12, .clang-format was written for), the test and benchmark
-# libraries, a virtual X
-# display with a window manager and a keyboard typist, a headless Wayland
-# desktop with its screenshot and keyboard tools, and the package checkers.
+# libraries, a virtual X display with a window manager and a keyboard typist,
+# a headless Wayland desktop with its screenshot and keyboard tools, the
+# package checkers, and what makes clean Debian systems and serves a
+# repository to them.
 test_packages=(clang-format libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils x11-xkb-utils openbox
-               sway grim wtype lintian desktop-file-utils appstream)
+               sway grim wtype lintian desktop-file-utils appstream
+               "${repository_packages[@]}" debootstrap python3 faketime)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,
 # the service worker's list and the page's server), and what builds the
 # icon's tools for this machine; its tests drive Debian's chromium.
@@ -112,6 +128,21 @@ install_missing() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         -o DPkg::Lock::Timeout=600 "${missing[@]}"
+}
+
+# Before a build: the packages missing, if any, can be installed (as root,
+# or with sudo); else says which they are and how to get them, and stops.
+check_can_install() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] || [ ${#sudo[@]} -eq 0 ] && return 0
+    if ! command -v sudo >/dev/null || ! sudo -v; then
+        echo "./go needs these Debian packages, which only root can install: ${missing[*]}" >&2
+        echo "Install them as root (su -c 'apt-get install ${missing[*]}'), then run ./go again." >&2
+        exit 1
+    fi
 }
 
 # npm, where the node installed has none of its own (Debian's nodejs).
@@ -242,6 +273,15 @@ case "${1:-}" in
             cmake --build --preset "$preset" -j "$jobs"
             ctest --preset "$preset" -j "$jobs"
         done
+        # Then, in the ci build, the slower tests in clean Debian systems: the
+        # source package built with only its Build-Depends and autopkgtest,
+        # the apt repository installed from and upgraded.
+        if why=$(tests/release/chroot.sh can); then
+            echo "=== chroot"
+            ctest --preset chroot -j "$jobs"
+        else
+            echo "=== chroot: skipped, $why (they need root, debootstrap and mount namespaces)"
+        fi
         ;;
     format)
         install_missing clang-format
@@ -285,19 +325,30 @@ case "${1:-}" in
             root)
                 # Every input, in chunks; stopped with Ctrl-C it writes the
                 # checkpoint, from which the next run goes on.
-                threads=${3:-$jobs}
-                if ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
+                # Without THREADS, one per core this process may run on.
+                threads=${3:-}
+                if [ -n "$threads" ] && ! [[ "$threads" =~ ^[1-9][0-9]*$ ]]; then
                     echo "usage: ./go verify root [THREADS]" >&2
                     exit 2
                 fi
                 exec build/fast_forms_verify root --checkpoint tests/verify/root.checkpoint \
-                    --threads "$threads"
+                    ${threads:+--threads "$threads"}
                 ;;
             root-margins)
                 exec build/fast_forms_verify root-margins "${3:-64}"
                 ;;
             root-slack)
                 exec build/fast_forms_verify root-slack
+                ;;
+            root-sample)
+                # CHUNKS of the enumeration drawn at random and every cell's
+                # edges; SCATTER_ROOT_SEED replays a seed it printed.
+                chunks=${3:-4}
+                if ! [[ "$chunks" =~ ^[1-9][0-9]*$ ]]; then
+                    echo "usage: ./go verify root-sample [CHUNKS]" >&2
+                    exit 2
+                fi
+                exec build/fast_forms_verify root-sample --chunks "$chunks"
                 ;;
             *)
                 # The verifier names its classes when it does not know one.
@@ -322,25 +373,23 @@ case "${1:-}" in
         cd build
         exec "./$program" "$@"
         ;;
-    install)
-        install_missing "${run_packages[@]}" "${install_packages[@]}"
+    install|uninstall)
         prefix=${2:-/usr/local}
         case "$prefix" in
             /*) ;;
             *) prefix=$called_from/$prefix ;; # as the caller meant it, not from here
         esac
+        if [ "$1" = uninstall ]; then
+            exec packaging/install uninstall build "$prefix"
+        fi
+        # Before anything is built: can the prefix be written (as this user
+        # or with sudo), and can the packages missing be installed?
+        packaging/install check "$prefix"
+        check_can_install "${run_packages[@]}" "${install_packages[@]}"
+        install_missing "${run_packages[@]}" "${install_packages[@]}"
         cmake --preset default >/dev/null
         cmake --build --preset default -j "$jobs" --target installable
-        # Copied as root only where the user may not write (/usr/local, say);
-        # the build folder's install record stays the user's.
-        parent=$prefix
-        while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
-        if [ -w "$parent" ] && { [ ! -e "$prefix" ] || [ -w "$prefix" ]; }; then
-            cmake --install build --prefix "$prefix"
-        else
-            "${sudo[@]}" cmake --install build --prefix "$prefix"
-            "${sudo[@]}" chown "$(id -u):$(id -g)" build/install_manifest.txt
-        fi
+        packaging/install install build "$prefix"
         ;;
     package)
         # ./go package [CPU]: for this machine, or for that CPU.
@@ -355,6 +404,34 @@ case "${1:-}" in
             echo "./go package: no CPU '$2'; the CPUs are: ${cross_cpus[*]}" >&2
             exit 2
         fi
+        ;;
+    dist)
+        # ./go dist [FOLDER]: the release tarball, into build-dist/ by default.
+        install_missing git xz-utils dpkg-dev
+        case "${2:-build-dist}" in
+            /*) dir=${2} ;;
+            *) dir=$called_from/${2:-build-dist} ;;
+        esac
+        packaging/dist "$dir"
+        ;;
+    repository)
+        # ./go repository DIR: the packages of every CPU, published into DIR
+        # as a signed apt repository (the key: SCATTER_REPOSITORY_KEY).
+        [ $# -eq 2 ] || { echo "usage: SCATTER_REPOSITORY_KEY=KEY ./go repository DIR" >&2; exit 2; }
+        case "$2" in
+            /*) dir=$2 ;;
+            *) dir=$called_from/$2 ;;
+        esac
+        if [ -z "${SCATTER_REPOSITORY_KEY:-}" ]; then # said before anything is built
+            echo "./go repository: set SCATTER_REPOSITORY_KEY to the fingerprint of the gpg key that signs" \
+                 "the repository (a new one: gpg --quick-generate-key 'scatter archive' ed25519 sign never)" >&2
+            exit 2
+        fi
+        install_missing "${run_packages[@]}" "${package_packages[@]}" "${repository_packages[@]}"
+        install_cross
+        packaging/build-deb build-package
+        for cpu in "${cross_cpus[@]}"; do packaging/build-deb "build-package-$cpu" "$cpu"; done
+        packaging/repository "$dir" build-package "${cross_cpus[@]/#/build-package-}"
         ;;
     web)
         atlas=$(atlas_argument "${@:2}") || exit 2

@@ -5,6 +5,7 @@
 // where it is stored or passed.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -67,10 +68,10 @@ bool CoprocessorAnswered(std::uint16_t storedControlWord);
 // <= 2 counted as 2), that is less than 2^(k+1) units of the double's last
 // place in all; so unless its spare bits lie that close to the midpoint, the
 // double difference rounds to the same Real6, a carry into the next binade
-// included. Near a midpoint, on cancellation of more than
-// NewXDeepestSettled binades, for x = 0 and near the ends of the Real6
-// range (where ToReal6 gives zero or fails) the definition runs. (For x = 0
-// the double difference below is not y, but it is not used.)
+// included. Near a midpoint, on cancellation of more than 10 binades, for
+// x = 0 and near the ends of the Real6 range (where ToReal6 gives zero or
+// fails) the definition runs. (For x = 0 the double difference below is not
+// y, but it is not used.)
 //
 // The window is wider than it must be. With cancellation (k >= 1) y and the
 // double root lie within a factor of 2, so the double difference is exact:
@@ -79,15 +80,18 @@ bool CoprocessorAnswered(std::uint16_t storedControlWord);
 // be handed over is the exact midpoint, and from 13 binades down, where the
 // double difference keeps 40 bits or fewer, everything. The wider window
 // costs nothing measurable and leaves room should the analysis be off.
-inline constexpr int NewXDeepestSettled = 10;
 
 // The spare-bit distance from the midpoint within which the fused new x
-// hands over, for a difference `below` binades below the root (at most
-// NewXDeepestSettled; deeper ones, a zero difference 1000 binades down,
-// would shift past the word).
-inline unsigned NewXMidpointWindow(int below) {
-    return 8u << (below > 2 ? below - 2 : 0);
+// hands over, for a difference `below` binades below the root: 8 units down
+// to 2 binades, doubling with each binade deeper, and from 11 binades down
+// Real6HalfUnit, which takes in every spare value, so that every deeper
+// difference (a zero one lies about 1000 binades down) goes to the
+// definition. It is at most 2^12 at any depth, so nothing it is used in
+// can wrap or shift past the word.
+inline constexpr unsigned NewXMidpointWindow(int below) {
+    return 8u << std::clamp(below - 2, 0, 9);
 }
+static_assert(NewXMidpointWindow(11) == Real6HalfUnit && NewXMidpointWindow(10) < Real6HalfUnit);
 
 template <class Definition>
 [[gnu::always_inline]] inline Held HeldNewX(Held x, Held y, Held b, Held c, Definition definition) {
@@ -96,10 +100,13 @@ template <class Definition>
     const double difference = y.value + HeldRootOppositeSign(x.value, root);
     const auto field = static_cast<int>(DoubleField(BitCast<std::uint64_t>(difference)));
     const int below = static_cast<int>(DoubleField(BitCast<std::uint64_t>(root))) - field;
-    const unsigned window = below <= NewXDeepestSettled ? NewXMidpointWindow(below) : 0u;
+    const unsigned window = NewXMidpointWindow(below);
+    // The range's ends are a safety margin that decides nothing: with x != 0
+    // the difference is y itself (a zero root), zero or lies at exponent
+    // byte 13 to 255 with no carry past it (y is a Real6, a nonzero root has
+    // byte 65 to 192), and rounding gives the definition's result on each.
     constexpr int lowest = static_cast<int>(Real6DoubleBias) + 2, highest = lowest + 252;
     const bool settled = x.value != 0 && field >= lowest && field <= highest &&
-                         below <= NewXDeepestSettled &&
                          HeldSpare(difference) + window - Real6HalfUnit > 2 * window;
     if (settled) [[likely]]
         return Held{HeldRoundHalfAway(difference)};

@@ -519,11 +519,6 @@ bool ExtendedEqual(Extended a, Extended b, unsigned& flags) {
     return CompareOrdered(a, b) == 0;
 }
 
-int ExtendedCompareZero(Extended a) {
-    if (ExponentOf(a) == 0 && a.significand == 0) return 0;
-    return SignOf(a) ? -1 : 1;
-}
-
 namespace {
 
 // The checked form of a raw operation; `location` names the failing place.

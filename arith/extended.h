@@ -62,8 +62,6 @@ inline Extended ExtendedFromInt32(std::int32_t n) {
 inline Extended ExtendedAbs(Extended a) {
     return Extended{a.significand, static_cast<std::uint16_t>(a.signExponent & 0x7FFF)};
 }
-// -1, 0 or 1: the sign of a compared with zero (a is never a NaN here).
-int ExtendedCompareZero(Extended a);
 
 // Checked operations under the control word 0x0372: invalid operation is
 // fatal error InvalidOperationError, division by zero DivisionByZeroError,

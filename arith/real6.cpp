@@ -16,10 +16,6 @@ std::uint64_t Real6Significand(Real6 v) {
     return Real6WordExponent(w) == 0 ? 0 : Real6WordSignificand(w);
 }
 
-bool Real6Negative(Real6 v) {
-    return (v.bytes[5] & 0x80) != 0;
-}
-
 Real6 Real6Pack(bool negative, unsigned exponent, std::uint64_t significand) {
     if (exponent == 0) return Real6Zero;
     return Real6FromWord(Real6PackWord(negative ? Real6SignBit : 0, exponent, significand));

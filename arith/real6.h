@@ -28,7 +28,6 @@ inline constexpr Real6 Real6Zero{};
 // 1..255 and a significand with bit 39 set (exponent 0 gives zero).
 std::uint8_t Real6Exponent(Real6 v);
 std::uint64_t Real6Significand(Real6 v);
-bool Real6Negative(Real6 v);
 Real6 Real6Pack(bool negative, unsigned exponent, std::uint64_t significand);
 // The six bytes, byte 0 first, as twelve upper-case hexadecimal digits
 // ("81F933F30435"): a value written exactly.

@@ -225,6 +225,8 @@ inline double HeldTruncate(double v) {
 
 // v rounded to 40 significant bits, halves away from zero: half a unit added
 // to the magnitude (a carry moves into the exponent), the spare bits cleared.
+// Halves away from zero is ToReal6's rule; the fused new x, its one caller,
+// hands every exact midpoint to its definition, so no tie ever reaches it.
 inline double HeldRoundHalfAway(double v) {
     return DoubleOf(
         BitsAnd(BitsAdd(BitsOf(v), BitsConstant(Real6HalfUnit)), BitsConstant(~Real6SpareBits)));
@@ -307,6 +309,8 @@ inline unsigned HeldSpare(double v) {
 inline bool HeldInSafeRange(double v) {
     const unsigned field =
         static_cast<unsigned>((BitCast<std::uint64_t>(v) << 1) >> (DoubleMantissaBits + 1));
+    // Byte 1 would be as safe for the truncating operations that use this
+    // (truncation keeps the exponent); the byte of margin costs nothing.
     constexpr unsigned lowest = Real6DoubleBias + 2, beyond = Real6DoubleBias + 255;
     return field - lowest < beyond - lowest;
 }

@@ -74,6 +74,9 @@ inline constexpr unsigned SquareRootCellBits = 9;
 // Per cell, indexed by the exponent byte's lowest bit and then the top bits
 // of the fraction: how many spare-bit values from SquareRootLowestSpare up
 // settle the root.
+// 1 would settle as well (the double root then lies above a 40-bit value
+// by more than its rounding); 0 must not, for a double root that rounded up
+// onto a 40-bit value. The unit of margin costs nothing.
 inline constexpr unsigned SquareRootLowestSpare = 2;
 struct SquareRootLimitTable {
     std::uint16_t count[2u << SquareRootCellBits];
@@ -154,6 +157,9 @@ template <class Definition>
         HeldTruncateToLargerWithFields(ty, HeldFieldBits(y.value), tr,
                                        HeldRootFieldBits(magnitude.value));
         const double sum = ty + HeldRootOppositeSign(x.value, tr);
+        // A safety margin that decides nothing: the sum of a Real6 and a root
+        // of exponent byte 65 to 192 is zero, y itself or at byte 26 to 255
+        // without a carry past it, and truncating it gives HeldAdd's result.
         if (HeldInSafeRange(sum)) [[likely]]
             return Held{HeldTruncate(sum)};
     }

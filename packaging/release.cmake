@@ -1,24 +1,31 @@
 # The release: the version is the project's (project(VERSION) in the top
-# CMakeLists.txt), the Debian revision and the date are the top entry of
-# packaging/changelog, which must name that version: a new version needs its
-# changelog entry. Sets SCATTER_DEBIAN_VERSION, SCATTER_RELEASE_DATE
-# (YYYY-MM-DD, for the manual pages and the AppStream release),
-# SCATTER_MAINTAINER and SCATTER_APPSTREAM_RELEASES (the <release> elements
-# of every upstream version in the changelog, newest first, each with the
-# date of its first entry and the items of its entries); and
-# SCATTER_APPSTREAM_ID, the component's id for the desktop: the reverse of
-# the maintainers' mail domain.
+# CMakeLists.txt) and packaging/changelog, the upstream changelog, must have
+# its entry on top: a new version needs its changelog entry. Sets
+# SCATTER_RELEASE_DATE (YYYY-MM-DD, the top entry's, for the manual pages and
+# the AppStream release), SCATTER_MAINTAINER and SCATTER_APPSTREAM_RELEASES
+# (the <release> elements of every version in the changelog, newest first,
+# each with its date and items); SCATTER_DEBIAN_VERSION, the Debian
+# package's version, from debian/changelog (empty in a tree without it, such
+# as the release tarball); and SCATTER_APPSTREAM_ID, the component's id for
+# the desktop: the reverse of the maintainers' mail domain.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/changelog" changelog_lines)
 list(GET changelog_lines 0 changelog_top)
-if(NOT changelog_top MATCHES "^scatter \\(([0-9.]+)-([0-9]+)\\) ")
+if(NOT changelog_top MATCHES "^scatter \\(([0-9.]+)\\) ")
   message(FATAL_ERROR "packaging/changelog: the first line is not an entry of scatter: ${changelog_top}")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "packaging/changelog: the top entry is version ${CMAKE_MATCH_1}, the project "
                       "is ${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION}")
 endif()
-set(SCATTER_DEBIAN_REVISION ${CMAKE_MATCH_2})
-set(SCATTER_DEBIAN_VERSION ${PROJECT_VERSION}-${SCATTER_DEBIAN_REVISION})
+set(SCATTER_DEBIAN_VERSION "")
+if(EXISTS "${PROJECT_SOURCE_DIR}/debian/changelog")
+  file(STRINGS "${PROJECT_SOURCE_DIR}/debian/changelog" debian_top LIMIT_COUNT 1)
+  if(NOT debian_top MATCHES "^scatter \\(${PROJECT_VERSION}-([0-9a-z.+~]+)\\) ")
+    message(FATAL_ERROR "debian/changelog: the top entry is not a package of version "
+                        "${PROJECT_VERSION}: ${debian_top}")
+  endif()
+  set(SCATTER_DEBIAN_VERSION ${PROJECT_VERSION}-${CMAKE_MATCH_1})
+endif()
 
 # A changelog date ("Mon, 21 Dec 2026 12:00:00 +0000") as YYYY-MM-DD, into `out`.
 function(scatter_changelog_date day month_name year out)
@@ -39,13 +46,13 @@ endfunction()
 
 # Every entry: its upstream version, its items (a "  * " line and the lines
 # that carry it on), and its trailer line, who and when. The entries of one
-# upstream version make one AppStream release: its items are theirs, its
-# date that of the oldest (the version's first package).
+# version make one AppStream release: its items are theirs, its date that
+# of the oldest.
 set(versions)
 set(version)
 set(item "")
 foreach(line IN LISTS changelog_lines)
-  if(line MATCHES "^scatter \\(([0-9.]+)-([0-9]+)\\) ")
+  if(line MATCHES "^scatter \\(([0-9.]+)\\) ")
     set(version ${CMAKE_MATCH_1})
     if(NOT version IN_LIST versions)
       list(APPEND versions ${version})

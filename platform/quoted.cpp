@@ -35,17 +35,22 @@ Decoded DecodeUtf8(std::string_view text) {
     return {point, length};
 }
 
-// Code points that print nothing yet change what a terminal does or how the
-// text around them reads: C1 controls, zero-width and bidirectional marks,
-// the line and paragraph separators, the embeddings, overrides and isolates,
-// and the byte-order mark.
-bool Invisible(char32_t point) {
-    return (point >= 0x80 && point <= 0x9F) || (point >= 0x200B && point <= 0x200F) ||
-           (point >= 0x2028 && point <= 0x202E) || (point >= 0x2060 && point <= 0x2069) ||
-           point == 0xFEFF;
-}
+// The code points ShownEscaped names, in ranges: sorted, ends inclusive. The
+// reserved ones among them (U+2065, U+FFF0..U+FFF8, most of U+E0000..U+E0FFF)
+// are kept by Unicode for more characters that show as nothing.
+constexpr struct {
+    char32_t first, last;
+} InvisibleRanges[] = {
+    {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+    {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
 
-// "\x" or "\u" and `value` in `digits` upper-case hexadecimal digits.
+// "\x", "\u" or "\U" and `value` in `digits` upper-case hexadecimal digits.
 void AppendEscape(std::string& out, char kind, unsigned value, int digits) {
     out += '\\';
     out += kind;
@@ -54,6 +59,12 @@ void AppendEscape(std::string& out, char kind, unsigned value, int digits) {
 }
 
 } // namespace
+
+bool ShownEscaped(char32_t point) {
+    for (const auto& range : InvisibleRanges)
+        if (point <= range.last) return point >= range.first;
+    return false;
+}
 
 std::string Quoted(std::string_view text, std::size_t limit) {
     std::string out = "\"";
@@ -72,8 +83,9 @@ std::string Quoted(std::string_view text, std::size_t limit) {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7F || d.length == 0) {
             AppendEscape(out, 'x', c, 2);
-        } else if (Invisible(d.point)) {
-            AppendEscape(out, 'u', static_cast<unsigned>(d.point), 4);
+        } else if (ShownEscaped(d.point)) {
+            const bool wide = d.point > 0xFFFF;
+            AppendEscape(out, wide ? 'U' : 'u', static_cast<unsigned>(d.point), wide ? 8 : 4);
         } else {
             out.append(text.substr(at, d.length));
         }

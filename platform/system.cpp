@@ -64,11 +64,16 @@ void OpenStandardStreams() {
 void PlatformStart(int argc, char** argv) {
     OpenStandardStreams();
     BackendStart();
-    TheCommandLine.clear();
+    TheCommandLine = JoinArguments(argc, argv);
+}
+
+std::string JoinArguments(int argc, char** argv) {
+    std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) TheCommandLine += ' ';
-        TheCommandLine += argv[i];
+        if (i > 1) line += ' ';
+        line += argv[i];
     }
+    return line;
 }
 
 std::string_view CommandLine() {
@@ -109,12 +114,15 @@ void WriteErrorLine(std::string_view text) {
 }
 
 void WriteError(std::string_view text) {
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+    WriteAll(STDERR_FILENO, text);
+}
+
+void WriteAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(descriptor, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
-        rest.remove_prefix(static_cast<std::size_t>(written));
+        text.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 

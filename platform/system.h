@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Platform start-up: makes the standard streams safe (OpenStandardStreams),
@@ -23,6 +24,8 @@ void GraphicsStart();
 
 // The text after the program name.
 std::string_view CommandLine();
+// That text for these arguments: argv[1..argc-1] joined by single blanks.
+std::string JoinArguments(int argc, char** argv);
 
 // Registers a procedure to run when the program ends; procedures run in
 // reverse order of registration, on every way out.
@@ -34,6 +37,9 @@ void AddExitProc(void (*proc)());
 void WriteText(std::string_view text);
 // Writes `text` to standard error as it is.
 void WriteError(std::string_view text);
+// Writes all of `text` to the open file `descriptor`, again where a signal
+// interrupted the write; stops at the first error.
+void WriteAll(int descriptor, std::string_view text);
 // Writes "PROGRAM: `text`" and a line feed to standard error.
 void WriteErrorLine(std::string_view text);
 

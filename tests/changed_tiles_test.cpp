@@ -45,6 +45,11 @@ TEST(ChangedTiles, RunsAreClippedToTheModeAtItsLastTiles) {
               (std::vector<Part>{{624, 640, 96, 112}, {704, 720, 336, 348}}));
     tiles.Mark(639, 199); // CGA: 640 x 200, the last row of tiles is 8 high
     EXPECT_EQ(TakeAll(tiles, 640, 200), (std::vector<Part>{{624, 640, 192, 200}}));
+    // Every adapter's width is whole tiles; a screen's that is not is clipped too.
+    tiles.Mark(90, 0);
+    tiles.Mark(99, 0);
+    tiles.Mark(99, 20);
+    EXPECT_EQ(TakeAll(tiles, 100, 30), (std::vector<Part>{{80, 100, 0, 16}, {96, 100, 16, 30}}));
 }
 
 TEST(ChangedTiles, ClearForgetsEveryMark) {

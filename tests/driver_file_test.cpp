@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/graphics/graphics.h"
 #include "platform/internal.h"
+#include "platform/screen.h"
 #include "tests/platform_support.h"
 
 namespace fs = std::filesystem;

@@ -25,6 +25,12 @@ inline std::string Hex(const Extended& v) {
     return text;
 }
 
+// -1, 0 or 1: the sign of a compared with zero (a is never a NaN here).
+inline int ExtendedCompareZero(Extended a) {
+    if ((a.signExponent & 0x7FFF) == 0 && a.significand == 0) return 0;
+    return (a.signExponent & 0x8000) != 0 ? -1 : 1;
+}
+
 // The fatal error that the checked operators give for `flags`, 0 for none.
 inline int FaultOfFlags(unsigned flags) {
     if ((flags & ExtendedInvalid) != 0) return InvalidOperationError;

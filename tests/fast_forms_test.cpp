@@ -77,22 +77,25 @@ TEST(FastRoot, DeparturesJustPastTheSettledRanges) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
-    // Per cell, values whose double root has its spare bits on both sides of
-    // each end of the settled range: 0 (a double root that may have rounded
-    // up onto a 40-bit value), 1 and 2 at the bottom, the top and the three
-    // above it.
+TEST(FastRoot, SpareBitsNearBothEndsInEachCellForBothParities) {
+    // Per cell, values whose double root has its spare bits at each value
+    // where the truncated double root can be wrong: 0 to 3 at the bottom (a
+    // double root that rounded up onto a 40-bit value, or lies just above
+    // one), and at the top each of the last 8 values and from there down
+    // at doubling distances past where any cell's settled range ends (the
+    // root lies just below the next 40-bit value, which the iteration can
+    // reach). The spare values come from the number format, not the table.
+    std::vector<unsigned> targets = {0, 1, 2, 3};
+    for (unsigned below = 0; below < 8; ++below)
+        targets.push_back(static_cast<unsigned>(Real6SpareBits) - below);
+    for (unsigned below = 16; below <= 2048; below *= 2)
+        targets.push_back(static_cast<unsigned>(Real6SpareBits) - below);
     std::mt19937_64 rng(1);
     RootCheck check;
     int wanted = 0, found = 0;
     for (unsigned parity = 0; parity < 2; ++parity) {
         for (unsigned cell = 0; cell < Cells; ++cell) {
-            const unsigned top = software::SquareRootLowestSpare + CellCount(parity, cell) - 1;
-            std::vector<unsigned> targets = {0, 1, 2};
-            if (CellCount(parity, cell) > 0)
-                targets.insert(targets.end(), {top, top + 1, top + 2, top + 3});
             for (const unsigned target : targets) {
-                if (target > Real6SpareBits) continue;
                 ++wanted;
                 for (int attempt = 0; attempt < 60000; ++attempt) {
                     const std::uint64_t fraction = (std::uint64_t{cell} << CellShift) |
@@ -106,7 +109,7 @@ TEST(FastRoot, SpareBitsAtEachCellsLimitsForBothParities) {
             }
         }
     }
-    EXPECT_GE(found, wanted - wanted / 100) << "too few values found at the limits";
+    EXPECT_GE(found, wanted - wanted / 100) << "too few values found at the ends";
     EXPECT_EQ(check.mismatches, 0);
 }
 
@@ -256,23 +259,26 @@ using NewXCheck = NewXAgainstDefinition<CoprocessorNewXFast, CoprocessorNewXDefi
 
 TEST(FusedNewX, DifferencesAtAndNearAMidpointAtEachDepth) {
     // The double difference exactly at a midpoint between Real6 values, and
-    // a step of its spare bits either side (with cancellation the double
-    // difference is exact, its spare bits multiples of 2^depth), and at the
-    // edges of the window the fused form hands over in: at each depth of
-    // cancellation it settles, and with none (depth 0 and above the root).
+    // 1, 2, 3, 5, 8, 16, ... steps of its spare bits either side (with
+    // cancellation the double difference is exact, its spare bits multiples
+    // of 2^depth; without, any value), out to the next Real6 values: at each
+    // depth from 2 binades above the root to 12 below, the deepest at which
+    // the difference still has spare bits.
     std::mt19937_64 rng(5);
     NewXCheck check;
     int missing = 0;
+    const unsigned half = Real6HalfUnit;
     for (int depth = -2; depth <= 12; ++depth) {
         const unsigned step = depth > 0 ? 1u << depth : 1u;
-        const unsigned window = coprocessor::NewXMidpointWindow(depth);
-        const unsigned half = Real6HalfUnit;
-        const unsigned spares[] = {
-            half,          half - step,          half + step,         half - window,
-            half + window, half - window - step, half + window + step};
+        std::vector<unsigned> spares;
+        for (const unsigned steps : {0u, 1u, 2u, 3u, 5u, 8u, 16u, 64u, 256u, 1024u, 4095u, 4096u}) {
+            const unsigned distance = steps * step;
+            if (distance > half) continue;
+            spares.push_back(half - distance);
+            if (distance > 0 && distance < half) spares.push_back(half + distance);
+        }
         for (const unsigned spare : spares) {
-            if (spare >= 2 * half || spare % step != 0) continue;
-            for (int n = 0; n < 6; ++n) {
+            for (int n = 0; n < 3; ++n) {
                 const std::optional<NewXInput> in = NewXAtSpare(rng, depth, spare, 200000);
                 if (!in) {
                     ++missing;
@@ -284,7 +290,6 @@ TEST(FusedNewX, DifferencesAtAndNearAMidpointAtEachDepth) {
         }
     }
     EXPECT_EQ(missing, 0) << "inputs not found";
-    EXPECT_GT(check.compared, 400);
     EXPECT_EQ(check.mismatches, 0);
 }
 
@@ -292,11 +297,14 @@ TEST(FusedNewX, CancellationDeeperThanSettled) {
     // From 13 binades of cancellation down the double difference keeps 40
     // bits or fewer (its spare bits are 0), too few to settle the result:
     // inputs where rounding it gives another Real6 than the formula, which
-    // the fused form must hand over (and from 14 on, any input).
+    // the fused form must hand over (and from 14 on, any input), down to
+    // where the difference keeps one bit, past the depths (30 and 34) at
+    // which a window doubling with each binade would wrap or shift past
+    // the word.
     std::mt19937_64 rng(6);
     NewXCheck check;
     int departures = 0;
-    for (int depth = 13; depth <= 30; ++depth) {
+    for (int depth = 13; depth <= 38; ++depth) {
         int found = 0;
         for (int attempt = 0; attempt < 300000 && found < 20; ++attempt) {
             const std::optional<NewXInput> in = NewXAtSpare(rng, depth, 0, 1);

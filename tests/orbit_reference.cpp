@@ -3,6 +3,7 @@
 #include "arith/coprocessor.h"
 #include "arith/extended.h"
 #include "arith/software.h"
+#include "tests/extended_testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "arith/generator.h"
-#include "platform/backend.h"
+#include "platform/screen.h"
 #include "tests/orbit_reference.h"
 #include "tests/platform_support.h"
 #include "viewer/viewer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "arith/generator.h"
-#include "platform/backend.h"
+#include "platform/screen.h"
 #include "tests/platform_support.h"
 #include "viewer/viewer.h"
 

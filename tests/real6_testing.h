@@ -17,6 +17,11 @@ inline Real6 R6(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t 
     return Real6{{b0, b1, b2, b3, b4, b5}};
 }
 
+// The sign bit, bit 7 of byte 5.
+inline bool Real6Negative(Real6 v) {
+    return (v.bytes[5] & 0x80) != 0;
+}
+
 // Builds the bytes directly from the fields: exponent byte, the low 39 bits
 // of `significand` as the fraction, the sign in bit 7 of byte 5.
 inline Real6 MakeReal6(bool negative, unsigned exponent, std::uint64_t significand) {

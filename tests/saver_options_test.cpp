@@ -38,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"EmptyVariablePreview", {}, "", SaverTarget::Preview, 0},
         TargetCase{"DaemonWindowDecimal", {}, "4194311", SaverTarget::Window, 4194311},
         TargetCase{"DaemonWindowHex", {}, "0x400007", SaverTarget::Window, 0x400007},
-        TargetCase{"DaemonWindowBlanksAround", {}, " 0X400007 ", SaverTarget::Window, 0x400007},
+        // Blanks around an id (spaces, tabs, a line end) are not part of it.
+        TargetCase{"DaemonWindowBlanksAround", {}, " \t0X400007\n", SaverTarget::Window, 0x400007},
+        TargetCase{"WindowIdBlanksAround",
+                   {"-window-id", "\t0x1e00003 "},
+                   nullptr,
+                   SaverTarget::Window,
+                   0x1e00003},
         TargetCase{"Root", {"-root"}, nullptr, SaverTarget::Root, 0},
         TargetCase{"RootTwoDashes", {"--root"}, nullptr, SaverTarget::Root, 0},
         // The daemon's window is the root it means.
@@ -107,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 nullptr},
                       std::pair{std::vector<std::string_view>{"-window-id", "-5"}, nullptr},
                       std::pair{std::vector<std::string_view>{"-window-id", "017x"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", "0x 17"}, nullptr},
+                      std::pair{std::vector<std::string_view>{"-window-id", " "}, nullptr},
                       std::pair{std::vector<std::string_view>{}, "window"},
                       std::pair{std::vector<std::string_view>{"-root"}, "0x"},
                       std::pair{std::vector<std::string_view>{"-passes", "0"}, nullptr},
@@ -147,7 +155,8 @@ TEST(SaverOptions, MessagesShowHostileValuesEscaped) {
 
 TEST(SaverOptions, UsageIsOneLine) {
     EXPECT_EQ(SaverUsage("scatter-saver"),
-              "usage: scatter-saver [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME]");
+              "usage: scatter-saver [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME] "
+              "| -help | -version");
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/graphics/graphics.h"
+#include "platform/screen.h"
 #include "tests/platform_support.h"
 #include "viewer/viewer.h"
 

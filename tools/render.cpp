@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/about.h"
 #include "platform/display/setting_forms.h"
 #include "platform/files/png.h"
 #include "platform/graphics/driver_file.h"
@@ -74,6 +75,32 @@ void SavePicture() {
     }
 }
 
+std::string RenderUsage(std::string_view program) {
+    return "usage: " + std::string(program) +
+           " [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] [--pictures K] "
+           "[--pixels] [--png PREFIX] [--scale K] | --help | --version";
+}
+
+std::string Help(std::string_view program) {
+    return RenderUsage(program) +
+           "\n\n"
+           "Draws the pictures of one clock without a window, as the program of the same\n"
+           "arithmetic draws them, and prints what was drawn or writes PNG pictures.\n"
+           "\n"
+           "  --clock HH:MM:SS.hh  the time of day read at start-up (now if not given)\n"
+           "  --adapter NAME       cga, mcga, ega, ega64, egamono, herc, vga (the default)\n"
+           "                       or pc3270\n"
+           "  --passes N           colour passes per picture, 1 to 32767 (12)\n"
+           "  --pictures K         how many pictures, 1 to 2147483648 (1)\n"
+           "  --pixels             print every pixel drawn as COLUMN ROW COLOUR\n"
+           "  --png PREFIX         write each picture K as PREFIX<K>.png\n"
+           "  --scale K            PNG pictures K times larger, 1 to 16 (1)\n"
+           "  --help               print this help and exit\n"
+           "  --version            print the version and exit\n"
+           "\n"
+           "See the manual page scatter-render(6).\n";
+}
+
 // Start-up and the pictures; the exit code. Outside graphics mode nothing is
 // printed: the first picture's first point ends the program with the
 // graphics library's message.
@@ -104,11 +131,10 @@ int main(int argc, char** argv) {
     const char* program = slash != nullptr ? slash + 1 : argv[0];
     RenderOptions options;
     if (!ParseRenderOptions(argc, argv, options)) {
-        WriteError(std::string("usage: ") + program +
-                   " [--clock HH:MM:SS.hh] [--adapter NAME] [--passes N] [--pictures K] "
-                   "[--pixels] [--png PREFIX] [--scale K]\n");
+        WriteError(RenderUsage(program) + "\n");
         return 2;
     }
+    if (options.about != AboutWord::None) return PrintAbout(options.about, program, Help(program));
     std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
 
     MemoryReset();

@@ -9,6 +9,8 @@
 bool ParseRenderOptions(int argc, char** argv, RenderOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        options.about = AboutWordOf(option);
+        if (options.about != AboutWord::None) return true;
         if (option == "--pixels") {
             options.pixels = true;
             continue;

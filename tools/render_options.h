@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/about.h"
 #include "platform/graphics/adapters.h"
 #include "platform/system.h"
 
@@ -18,8 +19,10 @@ struct RenderOptions {
     int scale = 1; // each pixel of a PNG picture as a scale x scale block
     bool pixels = false;
     const char* pngPrefix = nullptr;
+    AboutWord about = AboutWord::None; // --help or --version: nothing is drawn
 };
 
 // Reads argv[1..argc-1] into `options` (which holds the defaults); false at
-// the first option or value that is not in its form.
+// the first option or value that is not in its form. --help or --version in
+// place of an option sets `about` and ends the reading there.
 bool ParseRenderOptions(int argc, char** argv, RenderOptions& options);

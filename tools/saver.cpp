@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         WriteErrorLine(error + "; " + SaverUsage(program));
         return 2;
     }
+    if (options.about != AboutWord::None)
+        return PrintAbout(options.about, program, SaverHelp(program));
     options.display.driverFolder = FolderBesideProgram(DataFolder);
     UseSaverDisplay(options.display);
     RunViewer(options.passes);

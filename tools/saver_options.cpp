@@ -40,6 +40,8 @@ std::string ParseSaverOptions(std::span<const std::string_view> args, const char
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view option = args[i];
         if (option.starts_with("--")) option.remove_prefix(1);
+        options.about = AboutWordOf("-" + std::string(option));
+        if (options.about != AboutWord::None) return {};
         if (option == "-root") {
             root = true;
             continue;
@@ -85,5 +87,28 @@ std::string ParseSaverOptions(std::span<const std::string_view> args, const char
 
 std::string SaverUsage(std::string_view program) {
     return "usage: " + std::string(program) +
-           " [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME]";
+           " [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME] | -help | -version";
+}
+
+std::string SaverHelp(std::string_view program) {
+    return SaverUsage(program) +
+           "\n\n"
+           "Draws random orbits picture after picture as a screen saver, into the window\n"
+           "the screen-saver daemon gives (XSCREENSAVER_WINDOW), or a window of its own.\n"
+           "Each option may also be written with two dashes.\n"
+           "\n"
+           "  -root           draw on the root window\n"
+           "  -window-id ID   draw into the window ID (decimal, or hexadecimal after 0x)\n"
+           "  -passes N       colour passes per picture, 1 to " +
+           std::to_string(LargestPassCount) +
+           " (12)\n"
+           "  -pace N         points drawn per second, 1 to " +
+           std::to_string(LargestPace) +
+           "\n"
+           "  -adapter NAME   cga, mcga, ega, ega64, egamono, herc, vga (the default) or\n"
+           "                  pc3270\n"
+           "  -help           print this help and exit\n"
+           "  -version        print the version and exit\n"
+           "\n"
+           "See the manual page scatter-saver(6).\n";
 }

@@ -52,18 +52,20 @@ std::int32_t TextToInt32(std::string_view text) {
     return ReadInt32(text).value_or(0);
 }
 
-void ReadPassLimit() {
-    PassLimit = DefaultPassLimit;
-    const std::string_view line = CommandLine();
+std::string_view FirstArgument(std::string_view line) {
     std::size_t start = 0;
     while (start < line.size() && IsBlank(line[start]))
         ++start;
-    if (start < line.size()) {
-        std::size_t end = start;
-        while (end < line.size() && !IsBlank(line[end]))
-            ++end;
-        PassLimit = static_cast<std::int16_t>(TextToInt32(line.substr(start, end - start)));
-    }
+    std::size_t end = start;
+    while (end < line.size() && !IsBlank(line[end]))
+        ++end;
+    return line.substr(start, end - start);
+}
+
+void ReadPassLimit() {
+    PassLimit = DefaultPassLimit;
+    const std::string_view first = FirstArgument(CommandLine());
+    if (!first.empty()) PassLimit = static_cast<std::int16_t>(TextToInt32(first));
     if (PassLimit < 0 && PassLimit != INT16_MIN) PassLimit = static_cast<std::int16_t>(-PassLimit);
 }
 

@@ -32,6 +32,9 @@ void StartViewer(std::int16_t passLimit);
 std::optional<std::int32_t> ReadInt32(std::string_view text);
 // The same, 0 when it fails: how the pass limit reads its argument.
 std::int32_t TextToInt32(std::string_view text);
+// The first argument of a command line: its first run of bytes above 0x20
+// (bytes up to 0x20 separate arguments); empty when there is none.
+std::string_view FirstArgument(std::string_view line);
 // The pass limit without an argument that sets one.
 inline constexpr std::int16_t DefaultPassLimit = 12;
 // PassLimit from the first argument of the command line (DefaultPassLimit

@@ -1,7 +1,7 @@
 // The page: the bar's settings (or the address's), starting a program on the
 // canvas, its picture line and messages, the address that reproduces a run,
 // the controls (for touch as for keys), full screen, saving the screen, and
-// the canvas placed in whole device pixels.
+// the screen placed in device pixels.
 'use strict';
 
 (function () {
@@ -22,8 +22,8 @@
     const touch = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
     const keyboard = matchMedia('(any-pointer: fine)').matches || !touch;
     const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
-    const flashing = 'the screen flashes when pictures are short (a pass limit of 1 at max ' +
-        'shows thousands of pictures a second)';
+    const flashing = 'the screen flashes when pictures are short: a pass limit of 1 at max ' +
+        'shows thousands of pictures a second';
 
     function show(text, isError) {
         message.textContent = text;
@@ -88,7 +88,17 @@
             utf8.encode(name), bytesOfValue(value));
     }
 
-    // --- the canvas in whole device pixels ---
+    // --- the screen in device pixels ---
+
+    // The 4:3 rectangle that fills a room of device pixels, as the desktop
+    // programs place their picture: as wide as the room allows at that shape,
+    // the other side rounded to the nearest pixel.
+    function fitShape(roomWidth, roomHeight) {
+        let width = roomWidth, height = roomHeight;
+        if (roomWidth * 3 >= roomHeight * 4) width = Math.min(roomWidth, Math.floor((roomHeight * 8 + 3) / 6));
+        else height = Math.min(roomHeight, Math.floor((roomWidth * 6 + 4) / 8));
+        return { width: Math.max(1, width), height: Math.max(1, height) };
+    }
 
     // The largest whole factors (one across, one down) that fit `room`
     // device pixels, with the shape nearest to 4:3; null when none does.
@@ -103,12 +113,52 @@
         return null;
     }
 
-    let room = null;   // the view's size in device pixels, as the browser has it
-    let placed = null; // where the screen is in the view, and at what scale
+    // The screen cells each of `shown` cells shows, along one side of `cells`
+    // screen cells: [from[i], to[i]). Enlarged, one cell each, the one under
+    // the shown cell's centre (nearest neighbour: blocks of equal size, or
+    // differing by one); reduced, every screen cell it covers.
+    function axisMap(cells, shown) {
+        const from = new Int32Array(shown), to = new Int32Array(shown);
+        for (let i = 0; i < shown; ++i) {
+            if (shown >= cells) {
+                from[i] = Math.floor(((2 * i + 1) * cells) / (2 * shown));
+                to[i] = from[i] + 1;
+            } else {
+                from[i] = Math.floor((i * cells) / shown);
+                to[i] = Math.min(cells, Math.max(from[i] + 1, Math.ceil(((i + 1) * cells) / shown)));
+            }
+        }
+        // first[s]: the first shown cell whose screen cells end after s;
+        // after[s]: the first that starts at s or later (s = 0 .. cells).
+        const first = new Int32Array(cells + 1), after = new Int32Array(cells + 1);
+        for (let s = 0, a = 0, b = 0; s <= cells; ++s) {
+            while (a < shown && to[a] <= s) ++a;
+            while (b < shown && from[b] < s) ++b;
+            first[s] = a;
+            after[s] = b;
+        }
+        return { from, to, first, after };
+    }
 
-    // Puts the screen in the view: the largest whole factors that fit,
-    // centred (black bars elsewhere); where even 1x does not fit, at 4:3
-    // reduced so that every lit pixel stays lit.
+    // Whether the screen is shown by whole factors only (every pixel the same
+    // size, the shape near 4:3) rather than at 4:3 as large as fits: the
+    // user's choice, kept for the next visit.
+    const wholeKey = 'scatter.wholeFactors';
+    let wholeFactors = false;
+    try {
+        wholeFactors = localStorage.getItem(wholeKey) === '1';
+    } catch { /* no storage: the choice lasts as long as the page */ }
+
+    let room = null;   // the view's size in device pixels, as the browser has it
+    let placed = null; // where the screen is in the view, and how it maps
+    let shownImage = null; // the view's picture rectangle, as drawn so far
+
+    // Puts the screen in the view, centred (black bars elsewhere): at 4:3 as
+    // large as fits, or by the largest whole factors that fit when those are
+    // chosen (and at 4:3 where even 1x does not fit). Each screen pixel is a
+    // block of device pixels; reduced below the screen's own size, each shown
+    // pixel is the brightest of those it covers, so that every lit pixel
+    // stays lit.
     function place() {
         if (!room) return;
         const [roomWidth, roomHeight] = room;
@@ -116,70 +166,61 @@
             surface.width = roomWidth;
             surface.height = roomHeight;
         }
-        const scale = wholeScale(canvas.width, canvas.height, roomWidth, roomHeight);
-        let width, height;
-        if (scale) {
-            width = scale.x * canvas.width;
-            height = scale.y * canvas.height;
-        } else {
-            width = Math.max(1, Math.min(roomWidth, Math.floor(roomHeight * 4 / 3)));
-            height = Math.max(1, Math.floor(width * 3 / 4));
-        }
+        const whole = wholeScale(canvas.width, canvas.height, roomWidth, roomHeight);
+        const scale = wholeFactors ? whole : null;
+        const { width, height } = scale ? { width: scale.x * canvas.width, height: scale.y * canvas.height }
+            : fitShape(roomWidth, roomHeight);
         placed = { screenWidth: canvas.width, screenHeight: canvas.height, width, height, scale, room,
-                   left: Math.floor((roomWidth - width) / 2), top: Math.floor((roomHeight - height) / 2) };
+                   left: Math.floor((roomWidth - width) / 2), top: Math.floor((roomHeight - height) / 2),
+                   columns: axisMap(canvas.width, width), rows: axisMap(canvas.height, height) };
+        shownImage = new ImageData(width, height);
+        new Uint32Array(shownImage.data.buffer).fill(0xFF000000); // opaque black
         const context = surface.getContext('2d', { alpha: false });
         context.fillStyle = '#000';
         context.fillRect(0, 0, roomWidth, roomHeight);
         draw(0, 0, canvas.width, canvas.height);
-        const factor = Math.max(2, scale?.x ?? 2);
+        const factor = Math.max(2, whole?.x ?? 2);
         $('save-large').textContent = `Save PNG ×${factor}`;
         $('save-large').dataset.factor = factor;
         window.scatterPlaced = placed;
     }
 
-    // The screen's rectangle (x, y, w, h) into the view.
-    function draw(x, y, w, h) {
-        if (!placed) return;
-        if (!placed.scale) return reduce(x, y, w, h);
-        const context = surface.getContext('2d', { alpha: false });
-        const { x: kx, y: ky } = placed.scale;
-        context.imageSmoothingEnabled = false;
-        context.drawImage(canvas, x, y, w, h, placed.left + x * kx, placed.top + y * ky, w * kx, h * ky);
-    }
-
-    // The view's pixels that show the screen's rectangle (x, y, w, h), each
-    // the brightest of the screen pixels it covers, read from the program's
+    // The screen's rectangle (x, y, w, h) into the view, from the program's
     // own picture (`screenImage`, as the program last put it).
     let screenImage = null;
-    function reduce(x, y, w, h) {
-        if (!screenImage?.data.length) return; // nothing drawn yet: the view is black
-        const W = canvas.width, H = canvas.height, tw = placed.width, th = placed.height;
-        const from = (i, n, t) => Math.floor((i * n) / t);
-        const to = (i, n, t) => Math.min(n, Math.max(from(i, n, t) + 1, Math.ceil(((i + 1) * n) / t)));
-        const i0 = Math.floor((x * tw) / W), i1 = Math.min(tw, Math.ceil(((x + w) * tw) / W));
-        const j0 = Math.floor((y * th) / H), j1 = Math.min(th, Math.ceil(((y + h) * th) / H));
+    function draw(x, y, w, h) {
+        if (!placed || !screenImage?.data.length) return; // nothing drawn yet: the view is black
+        const { columns, rows, width } = placed;
+        const i0 = columns.first[x], i1 = columns.after[Math.min(x + w, placed.screenWidth)];
+        const j0 = rows.first[y], j1 = rows.after[Math.min(y + h, placed.screenHeight)];
         if (i1 <= i0 || j1 <= j0) return;
-        const source = screenImage.data, stride = screenImage.width;
-        const out = new ImageData(i1 - i0, j1 - j0);
-        let o = 0;
+        const data = screenImage.data, stride = screenImage.width;
+        const source = new Uint32Array(data.buffer, data.byteOffset, data.length >> 2);
+        const out = new Uint32Array(shownImage.data.buffer);
+        const { from: cx, to: cxEnd } = columns, { from: ry, to: ryEnd } = rows;
+        const enlarged = placed.width >= placed.screenWidth && placed.height >= placed.screenHeight;
         for (let j = j0; j < j1; ++j) {
-            const ya = from(j, H, th), yb = to(j, H, th);
-            for (let i = i0; i < i1; ++i, o += 4) {
-                const xa = from(i, W, tw), xb = to(i, W, tw);
-                let best = -1, at = 0;
-                for (let sy = ya; sy < yb; ++sy)
-                    for (let sx = xa; sx < xb; ++sx) {
-                        const p = (sy * stride + sx) * 4;
-                        const light = source[p] * 3 + source[p + 1] * 6 + source[p + 2];
-                        if (light > best) best = light, at = p;
-                    }
-                out.data[o] = source[at];
-                out.data[o + 1] = source[at + 1];
-                out.data[o + 2] = source[at + 2];
-                out.data[o + 3] = 255;
+            const o = j * width;
+            if (j > j0 && ry[j] === ry[j - 1] && ryEnd[j] === ryEnd[j - 1]) {
+                out.copyWithin(o + i0, o - width + i0, o - width + i1); // the same screen rows
+            } else if (enlarged) {
+                const s = ry[j] * stride;
+                for (let i = i0; i < i1; ++i) out[o + i] = source[s + cx[i]];
+            } else {
+                for (let i = i0; i < i1; ++i) {
+                    let best = -1, pixel = 0;
+                    for (let sy = ry[j]; sy < ryEnd[j]; ++sy)
+                        for (let sx = cx[i], s = sy * stride; sx < cxEnd[i]; ++sx) {
+                            const p = source[s + sx];
+                            const light = (p & 255) * 3 + ((p >> 8) & 255) * 6 + ((p >> 16) & 255);
+                            if (light > best) best = light, pixel = p;
+                        }
+                    out[o + i] = pixel | 0xFF000000;
+                }
             }
         }
-        surface.getContext('2d', { alpha: false }).putImageData(out, placed.left + i0, placed.top + j0);
+        surface.getContext('2d', { alpha: false })
+            .putImageData(shownImage, placed.left, placed.top, i0, j0, i1 - i0, j1 - j0);
     }
 
     // The view's size in device pixels as the browser lays it out, so that
@@ -225,8 +266,9 @@
         return { settings };
     }
 
-    // The bytes a part of the address stands for: %-escapes as bytes, '+'
-    // a space, any other character in UTF-8.
+    // The bytes a part of the address stands for: %-escapes as bytes, any
+    // other character in UTF-8. A '+' is itself, not a space: the page's own
+    // links escape both, and a '+' typed by hand is a sign (passes=+5).
     function bytesOf(text) {
         const out = [];
         for (let i = 0; i < text.length;) {
@@ -234,9 +276,6 @@
             if (/^[0-9A-Fa-f]{2}$/.test(hex)) {
                 out.push(parseInt(hex, 16));
                 i += 3;
-            } else if (text[i] === '+') {
-                out.push(32);
-                ++i;
             } else {
                 const character = String.fromCodePoint(text.codePointAt(i));
                 out.push(...utf8.encode(character));
@@ -334,6 +373,34 @@
         return keys;
     }
 
+    const runningText = (build, clock) =>
+        `${build}, clock ${clock}: running (${help()})${reducedMotion ? `; note: ${flashing}` : ''}`;
+
+    // The lines above the screen keep the height that a picture line and the
+    // message of a running program take at this width, so that the screen
+    // below does not move as they change and wrap (on a phone they take a
+    // few lines each). Longer messages (an error, the program's own text)
+    // still grow them.
+    const lines = $('lines');
+    const probe = lines.cloneNode(true);
+    probe.removeAttribute('id');
+    for (const e of probe.querySelectorAll('[id]')) e.removeAttribute('id');
+    probe.removeAttribute('role');
+    probe.querySelector('.message').removeAttribute('role');
+    probe.setAttribute('aria-hidden', 'true');
+    probe.classList.add('probe');
+    probe.querySelector('.picture').textContent = 'picture 9999 A=FFFFFFFFFFFF B=FFFFFFFFFFFF ' +
+        'C=FFFFFFFFFFFF mean=FFFFFFFFFFFF zoom=FFFFFFFFFFFF colour=15 points=9999999';
+    probe.querySelector('.message').textContent = runningText('scatter87', '00:00:00.00');
+    lines.after(probe);
+    let linesWidth = null;
+    new ResizeObserver(() => {
+        const width = lines.getBoundingClientRect().width;
+        if (width === linesWidth) return;
+        linesWidth = width;
+        lines.style.minHeight = `${probe.getBoundingClientRect().height}px`;
+    }).observe(lines);
+
     let running = null; // the program on the canvas, until it ends
     let runs = 0;
 
@@ -344,8 +411,8 @@
         const state = window.scatterRun.state;
         const live = state === 'running';
         for (const id of ['next', 'quit', 'break']) $(id).disabled = !live;
-        const drawn = live || state === 'ended';
-        $('save').disabled = $('save-large').disabled = !drawn;
+        // Once the program has ended its screen is cleared: nothing to save.
+        $('save').disabled = $('save-large').disabled = !live;
         $('copy').disabled = state === 'idle';
     }
 
@@ -377,8 +444,7 @@
         const env = { SCATTER_CLOCK: clock };
         if (used.adapter) env.SCATTER_ADAPTER = used.adapter;
         if (used.pace) env.SCATTER_PACE = used.pace;
-        show(`${used.build}, clock ${clock}: running (${help()})` +
-             (reducedMotion ? `; note: ${flashing}` : ''));
+        show(runningText(used.build, clock));
         record.state = 'running';
         updateControls();
         view.focus({ preventScroll: true });
@@ -527,6 +593,19 @@
         press('Space', ' ');
     });
 
+    // Whole pixels: the screen by whole factors only, or at 4:3 as large as
+    // it fits (the default); the choice is kept for the next visit.
+    const showWholeChoice = () => $('whole').setAttribute('aria-pressed', String(wholeFactors));
+    $('whole').addEventListener('click', () => {
+        wholeFactors = !wholeFactors;
+        try {
+            localStorage.setItem(wholeKey, wholeFactors ? '1' : '0');
+        } catch { /* kept for this page only */ }
+        showWholeChoice();
+        place();
+    });
+    showWholeChoice();
+
     // --- saving the screen ---
 
     const savedNames = new Set();
@@ -592,12 +671,14 @@
             ignored.hidden = false;
         }
         if (fromAddress?.error) {
+            // Its good settings wait on the bar, beside the one to mend.
+            putOnBar(fromAddress.settings);
             show(`This address has a bad setting: ${fromAddress.error}.`, true);
         } else if (fromAddress?.known) {
             putOnBar(fromAddress.settings);
             const settings = { build: 'scatter', ...fromAddress.settings };
             if (reducedMotion)
-                show(`The address's settings are on the bar: press Start to run them (${flashing}).`);
+                show(`The address's settings are on the bar: press Start to run them. Note: ${flashing}.`);
             else
                 start(settings);
         } else {

@@ -9,9 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/quoted.h"
-#include "platform/sdl/display_lost.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/x_errors.h"
 
 namespace sdl {
 namespace {
@@ -27,6 +25,7 @@ struct Connection {
 bool StartVideo(const char* name) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
     if (std::strcmp(name, "x11") == 0) CatchX11Errors();
+    if (std::strcmp(name, "wayland") == 0) CatchWaylandLog();
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
         const char* current = SDL_GetCurrentVideoDriver();
         if (current && std::strcmp(current, name) == 0) {
@@ -36,9 +35,12 @@ bool StartVideo(const char* name) {
     }
     const bool x11 = std::strcmp(name, "x11") == 0;
     const char* display = std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY");
-    TheConnection.failure = std::string("cannot connect to the ") + (x11 ? "X11" : "Wayland") +
-                            " display " + Quoted(display != nullptr ? display : "") + " (" +
-                            SDL_GetError() + ")";
+    // What libwayland said of the failure, if anything, goes with SDL's words.
+    const std::string said = x11 ? std::string() : TakeWaylandLog();
+    TheConnection.failure =
+        std::string("cannot connect to the ") + (x11 ? "X11" : "Wayland") + " display " +
+        Quoted(display != nullptr ? display : "") + " (" + SDL_GetError() +
+        (said.empty() ? "" : "; the Wayland library says " + Quoted(said)) + ")";
     SDL_Quit();
     return false;
 }
@@ -79,7 +81,7 @@ bool ConnectionOpen() {
 }
 
 void CloseConnection() {
-    if (TheConnection.open && !DisplayLost) SDL_Quit();
+    if (TheConnection.open && !DisplayLost && !WindowAbandoned()) SDL_Quit();
 }
 
 } // namespace sdl

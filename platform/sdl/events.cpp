@@ -6,9 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/display/pc_keys.h"
-#include "platform/sdl/display_lost.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/x_errors.h"
 
 namespace sdl {
 
@@ -76,6 +74,13 @@ void PumpEvents() {
         default:
             break;
         }
+    }
+    // What libwayland wrote meanwhile: nothing more once the connection is
+    // known broken (the program's own line says it), else each message as a
+    // line of the program's.
+    if (WaylandLogHeld()) {
+        if (QuitMeansDisplayLost()) EndDisplayLost();
+        WriteWaylandLog();
     }
     // Our window destroyed by another client is closing it.
     HandleX11Errors();

@@ -1,4 +1,4 @@
-#include "platform/sdl/foreign_window.h"
+#include "platform/sdl/internal.h"
 
 #include <X11/Xlib.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 struct Watch {
     Display* x = nullptr;
-    Window window = 0;
+    ::Window window = 0; // the X window (sdl::Window is the SDL one)
     int width = 0, height = 0;
     bool gone = false;
     int (*previousHandler)(Display*, XErrorEvent*) = nullptr;

@@ -13,7 +13,6 @@
 #include "platform/display/changed_tiles.h"
 #include "platform/display/scaling.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/wayland_buffers.h"
 
 namespace sdl {
 namespace {

@@ -6,7 +6,10 @@
 // main thread WatchdogGrace to end the program; if it is stuck (in a call on
 // a display server that no longer answers, say), the watchdog ends the
 // process itself, with the code and text the main thread would have used.
+// Closing the window is bounded the same way: SDL may wait there for news of
+// a window that another client destroyed, news that never comes.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -27,8 +30,12 @@ constexpr long WatchdogGrace = 500'000'000; // nanoseconds
 volatile std::sig_atomic_t InterruptPending = 0;
 volatile std::sig_atomic_t EndingSignal = 0;
 
+volatile std::sig_atomic_t InterruptArrived = 0; // SIGINT came: the program is ending
+
 int WatchdogPipe[2] = {-1, -1};
 std::atomic<int> ExitCode{-1};        // the code BackendExit is ending with
+std::atomic<int> ClosingCode{-1};     // the window is closing: the code if that hangs
+std::atomic<unsigned> Closings{0};    // how many closings began
 std::atomic<bool> TextWritten{false}; // the main thread began writing its last words
 
 // The exit code after SIGTERM or SIGHUP: 128 + the signal, as a shell
@@ -48,6 +55,7 @@ void WakeWatchdog() {
 
 void OnInterrupt(int) {
     InterruptPending = 1;
+    InterruptArrived = 1;
     WakeWatchdog();
 }
 void OnEndingSignal(int number) {
@@ -55,10 +63,27 @@ void OnEndingSignal(int number) {
     WakeWatchdog();
 }
 
-void* Watchdog(void*) {
-    char byte;
-    while (read(WatchdogPipe[0], &byte, 1) != 1)
-        if (errno != EINTR) return nullptr;
+// True once the program is certain to end: a signal came or BackendExit began.
+bool Ending() {
+    return ExitCode.load() >= 0 || EndingSignal != 0 || InterruptArrived != 0;
+}
+
+// Waits for a byte in the pipe for up to `milliseconds` (forever when
+// negative); false when the time ran out first.
+bool AwaitWake(int milliseconds) {
+    pollfd wake = {WatchdogPipe[0], POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&wake, 1, milliseconds);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        char bytes[16];
+        [[maybe_unused]] const ssize_t ignored = read(WatchdogPipe[0], bytes, sizeof bytes);
+        return true;
+    }
+}
+
+// Once the program is ending, the main thread has WatchdogGrace to end it.
+[[noreturn]] void EndAfterGrace() {
     timespec grace = {0, WatchdogGrace};
     while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
     }
@@ -70,6 +95,23 @@ void* Watchdog(void*) {
         [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, "^C\n", 3);
     }
     _exit(255);
+}
+
+void* Watchdog(void*) {
+    for (;;) {
+        if (!AwaitWake(-1)) return nullptr;
+        // A closing of the window that has not returned within the grace
+        // ends the process, unless something else woke us meanwhile (the
+        // closing's end, a signal, the way out), which is looked at again.
+        while (!Ending() && ClosingCode.load() >= 0) {
+            const unsigned closing = Closings.load();
+            if (!AwaitWake(static_cast<int>(WatchdogGrace / 1'000'000))) {
+                const int code = ClosingCode.load();
+                if (code >= 0 && Closings.load() == closing && !Ending()) _exit(code);
+            }
+        }
+        if (Ending()) EndAfterGrace();
+    }
 }
 
 // Starts the watchdog with every signal blocked in it, so that the handlers
@@ -120,6 +162,17 @@ void HandleSignals() {
 
 void WatchExit(int code) {
     ExitCode = code;
+    WakeWatchdog();
+}
+
+void WatchClosing(int code) {
+    ++Closings;
+    ClosingCode = code;
+    WakeWatchdog();
+}
+
+void ClosingDone() {
+    ClosingCode = -1;
     WakeWatchdog();
 }
 

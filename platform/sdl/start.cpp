@@ -1,6 +1,5 @@
 // The real display's start and end, and the plain services that need no
 // window: text output, the time of day and the coprocessor.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,19 +27,14 @@ void BackendStart() {
 
 void BackendWriteText(std::string_view text) {
     sdl::NoteTextWritten();
-    while (!text.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    WriteAll(STDOUT_FILENO, text);
 }
 
 void BackendExit(int code) {
     // Closing the window and SDL talk to the display; if that hangs, the
     // watchdog ends the process with the same code.
     sdl::WatchExit(code);
-    BackendCloseGraphics();
+    sdl::CloseWindow(code);
     sdl::CloseConnection();
     std::fflush(nullptr);
     _exit(code);

@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/internal.h"
 
 #include <SDL_syswm.h>
 #include <sys/mman.h>

@@ -8,11 +8,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/sdl/display_lost.h"
-#include "platform/sdl/foreign_window.h"
 #include "platform/sdl/internal.h"
-#include "platform/sdl/wayland_buffers.h"
-#include "platform/sdl/x_errors.h"
 
 namespace sdl {
 namespace {
@@ -25,6 +21,7 @@ struct WindowState {
     std::string failure;                     // why the window cannot be opened
     bool failureIsCause = false;             // ... said whole (the saver's window watcher's words)
     Nanoseconds refreshPeriod = Second / 60; // of the display the window is on
+    bool abandoned = false;                  // destroyed by another client, left to SDL
 } TheWindow;
 
 // The window cannot be used, for the reason `cause`: while the graphics
@@ -60,6 +57,7 @@ SDL_Window* OwnWindow() {
         program_invocation_short_name, static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display),
         static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | display), width, height, flags);
     if (!window) return nullptr;
+    if (fullScreen) CoverDisplayOnBareX(window);
     SDL_ShowCursor(SDL_DISABLE);
     if (!SaverMode) SDL_StartTextInput(); // a saver's keyboard is its daemon's
     return window;
@@ -142,6 +140,30 @@ bool QuitMeansDisplayLost() {
     return WaylandConnectionBroken(TheWindow.window);
 }
 
+void CloseWindow(int codeIfStuck) {
+    // Once the connection is broken, any call on it would only report that again.
+    if (!DisplayLost) {
+        WatchClosing(codeIfStuck);
+        WaylandBuffersStop();
+        // A window another client destroyed is left to itself: taking it
+        // down, SDL would wait for the server's news of it (its unmapping,
+        // when full screen under a window manager), which never comes.
+        if (TheWindow.window && OwnX11WindowDestroyed())
+            TheWindow.abandoned = true;
+        else if (TheWindow.window)
+            SDL_DestroyWindow(TheWindow.window);
+        if (TheWindow.foreign) ForeignWindowStop();
+        ClosingDone();
+    }
+    WatchOwnX11Window(nullptr);
+    TheWindow.window = nullptr;
+    TheWindow.foreign = false;
+}
+
+bool WindowAbandoned() {
+    return TheWindow.abandoned;
+}
+
 } // namespace sdl
 
 bool BackendOpenGraphics() {
@@ -155,22 +177,15 @@ bool BackendOpenGraphics() {
     open = open && Present();
     TheWindow.opening = false;
     if (!open) {
-        BackendCloseGraphics();
+        CloseWindow(1); // the program ends with 1 at its first plot
         return false;
     }
     StartPacing(TheWindow.refreshPeriod);
     return true;
 }
 
+// The switch back to text mode, which the programs make only on their way
+// out with 0; a window that cannot be closed ends them so.
 void BackendCloseGraphics() {
-    using namespace sdl;
-    // Once the connection is broken, any call on it would only report that again.
-    if (!DisplayLost) {
-        WaylandBuffersStop();
-        if (TheWindow.window) SDL_DestroyWindow(TheWindow.window);
-        if (TheWindow.foreign) ForeignWindowStop();
-    }
-    WatchOwnX11Window(nullptr);
-    TheWindow.window = nullptr;
-    TheWindow.foreign = false;
+    sdl::CloseWindow(0);
 }

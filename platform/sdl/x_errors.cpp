@@ -1,11 +1,10 @@
-#include "platform/sdl/x_errors.h"
+#include "platform/sdl/internal.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <string>
 
-#include "platform/sdl/display_lost.h"
 #include "platform/system.h"
 
 namespace sdl {
@@ -15,7 +14,7 @@ namespace {
 // What the handler noted. It runs on the main thread, inside the Xlib call
 // that read the error, and may not make requests itself.
 struct XErrors {
-    Window own = 0;        // our window
+    ::Window own = 0;      // our window (an X one, not sdl::Window)
     bool ownGone = false;  // destroyed by someone else
     bool ownTaken = false; // ... and OwnX11WindowGone said so
     bool noted = false;    // an error to report (only the first is)
@@ -90,6 +89,10 @@ void WatchOwnX11Window(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
         Errors.own = info.info.x11.window;
+}
+
+bool OwnX11WindowDestroyed() {
+    return Errors.ownGone;
 }
 
 bool OwnX11WindowGone() {

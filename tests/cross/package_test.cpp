@@ -75,6 +75,14 @@ TEST_F(CrossPackage, ControlFieldsNameTheCpuAndItsLibraries) {
         EXPECT_NE(fields.out.find(library), std::string::npos) << library << " in " << fields.out;
 }
 
+// The i386 programs are built with SSE2 math: the package says it needs a
+// CPU with SSE2, and no other CPU's package has that field.
+TEST_F(CrossPackage, PreDependsOnSse2OnlyOnI386) {
+    const Ran field = Command("dpkg-deb -f " + Quoted(Package) + " Pre-Depends");
+    ASSERT_EQ(field.code, 0);
+    EXPECT_EQ(field.out, std::string(SCATTER_CPU) == "i386" ? "sse2-support\n" : "\n") << field.out;
+}
+
 TEST_F(CrossPackage, ProgramsAreOfTheCpuBesideTheirDriverFiles) {
     for (const char* program : {"scatter", "scatter87", "scatter-render", "scatter87-render"}) {
         const fs::path path = tree_ / "root/usr/games" / program;

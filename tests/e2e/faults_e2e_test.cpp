@@ -222,6 +222,8 @@ struct DestroyedCase {
     const char* program;
     const char* renderer;
     std::vector<std::string> args;
+    bool fullScreen = false;    // else a window of 640 x 480
+    bool windowManager = false; // openbox
 };
 
 void PrintTo(const DestroyedCase& c, std::ostream* out) {
@@ -231,12 +233,17 @@ void PrintTo(const DestroyedCase& c, std::ostream* out) {
 class WindowDestroyed : public ::testing::TestWithParam<DestroyedCase> {};
 
 // Another client destroys the window (xdotool windowclose, xkill): the
-// program ends as when the window is closed, quietly and with 0.
+// program ends as when the window is closed, quietly and with 0, with a
+// window manager or none, full screen or not (under a window manager SDL
+// waits, as it takes a full-screen window down, for news of the window that
+// never comes).
 TEST_P(WindowDestroyed, EndsAsClosingTheWindow) {
     const DestroyedCase& c = GetParam();
     const Rendering rendering = Render(c.renderer, SessionClock, "vga", 20, 1);
-    Session session(640, 480);
-    session.Start(c.program, c.args, {{"XSCREENSAVER_WINDOW", std::nullopt}});
+    Session session(1024, 768, c.windowManager);
+    Program::Environment env = {{"XSCREENSAVER_WINDOW", std::nullopt}};
+    if (c.fullScreen) env["SCATTER_WINDOW"] = std::nullopt;
+    session.Start(c.program, c.args, env);
     ASSERT_GE(session.WaitFor(rendering, 0, 100), 100) << session.program->Errors();
     ASSERT_EQ(RunOnDisplay(session.display,
                            {SCATTER_XDOTOOL, "windowclose", std::to_string(session.window)}),
@@ -248,10 +255,20 @@ TEST_P(WindowDestroyed, EndsAsClosingTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowDestroyed,
-    ::testing::Values(DestroyedCase{"Scatter", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}},
-                      DestroyedCase{"Scatter87", SCATTER87_PROGRAM, SCATTER87_RENDER, {"30000"}},
-                      DestroyedCase{
-                          "SaverPreview", SCATTER_SAVER, SCATTER_RENDER, {"-pace", "4000"}}),
+    ::testing::Values(
+        DestroyedCase{"Scatter", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}},
+        DestroyedCase{"Scatter87", SCATTER87_PROGRAM, SCATTER87_RENDER, {"30000"}},
+        DestroyedCase{"SaverPreview", SCATTER_SAVER, SCATTER_RENDER, {"-pace", "4000"}},
+        DestroyedCase{"ScatterFullScreen", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}, true},
+        DestroyedCase{
+            "ScatterFullScreenManaged", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}, true, true},
+        DestroyedCase{"Scatter87FullScreenManaged",
+                      SCATTER87_PROGRAM,
+                      SCATTER87_RENDER,
+                      {"30000"},
+                      true,
+                      true},
+        DestroyedCase{"ScatterManaged", SCATTER_PROGRAM, SCATTER_RENDER, {"30000"}, false, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A drag source says it drags over the window and is gone before the

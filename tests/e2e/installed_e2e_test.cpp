@@ -226,7 +226,7 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     int versions = 0;
     for (std::string line; std::getline(changelog, line);) {
         if (!line.starts_with("scatter (")) continue;
-        const std::string version = line.substr(9, line.find('-') - 9);
+        const std::string version = line.substr(9, line.find(')') - 9);
         ++versions;
         EXPECT_NE(appstream.find("<release version=\"" + version + "\""), std::string::npos)
             << version;
@@ -326,7 +326,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
     ASSERT_EQ(Shell("dpkg-deb -x '" + package.string() + "' '" + tree.string() + "' && cd '" +
                         tree.string() +
                         "/usr/share' && file man/man6/scatter.6.gz man/man6/scatter-saver.6.gz "
-                        "doc/scatter/changelog.Debian.gz doc/scatter/README.md.gz",
+                        "doc/scatter/changelog.Debian.gz doc/scatter/changelog.gz",
                     output, scratch),
               0)
         << output;
@@ -338,6 +338,12 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
         EXPECT_NE(line.find("max compression"), std::string::npos) << line;
     EXPECT_NE(ReadFile(tree / "usr/share/doc/scatter/copyright").find("License: Expat"),
               std::string::npos);
+    // The README is the user's, not the source tree's: it names no build
+    // commands or folders.
+    const std::string readme = ReadFile(tree / "usr/share/doc/scatter/README");
+    EXPECT_EQ(readme, ReadFile(SCATTER_SOURCE_DIR "/packaging/README"));
+    for (const char* foreign : {"./go", "build/", "cmake", ".md"})
+        EXPECT_EQ(readme.find(foreign), std::string::npos) << foreign;
     int programs = 0;
     for (const char* folder : {"usr/games", "usr/libexec/xscreensaver", "usr/libexec/scatter"})
         for (const auto& entry : fs::directory_iterator(tree / folder)) {

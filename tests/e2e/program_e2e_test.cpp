@@ -71,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   "ega", "800x700", 800, 700, false},
                       // Full screen on a wide desktop: bars left and right.
                       PictureCase{"ScatterFullScreen", SCATTER_PROGRAM, SCATTER_RENDER, "vga",
-                                  nullptr, 1280, 720, true}),
+                                  nullptr, 1280, 720, true},
+                      // Full screen on a bare X server (a kiosk, a server started by
+                      // hand): no window manager to grant it, the window covers the
+                      // screen all the same and the picture fills it.
+                      PictureCase{"Scatter87FullScreenBare", SCATTER87_PROGRAM, SCATTER87_RENDER,
+                                  "ega", nullptr, 1024, 768, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- keys ---

@@ -107,11 +107,17 @@ TEST(Wayland, CtrlPauseWritesCaretCAndEndsWith255) {
 
 // The compositor dies while the program draws: one line on standard error
 // and exit code 3, as when an X server goes (SDL alone would report a
-// closed window and 0).
-TEST(Wayland, LostCompositorEndsWithOneLineAndThree) {
+// closed window and 0), and nothing of libwayland's own (which writes
+// "Error sending request: Broken pipe" of a request sent after the death),
+// at a slow pace and at the default one, which sends more requests.
+class LostCompositor : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LostCompositor, EndsWithOneLineAndThree) {
     const Rendering rendering = Render(SCATTER_RENDER, Clock, "vga", 20, 1);
     WaylandSession session;
-    ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM));
+    Program::Environment env;
+    env["SCATTER_PACE"] = *GetParam() ? std::optional<std::string>(GetParam()) : std::nullopt;
+    ASSERT_NO_FATAL_FAILURE(session.Start(SCATTER_PROGRAM, env));
     ASSERT_GE(session.WaitFor(rendering, 0, 100), 100);
     kill(session.desktop.ServerPid(), SIGKILL);
     EXPECT_EQ(session.program->Wait(Patience), 3);
@@ -119,6 +125,11 @@ TEST(Wayland, LostCompositorEndsWithOneLineAndThree) {
         << session.program->Errors();
     EXPECT_EQ(session.program->Output(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Wayland, LostCompositor, ::testing::Values("2000", ""),
+                         [](const auto& test) {
+                             return std::string(*test.param ? "Pace2000" : "DefaultPace");
+                         });
 
 // A virtual keyboard that stays (an on-screen keyboard's, an automation
 // tool's) while programs come and go: the second program meets a seat whose

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/graphics/graphics.h"
 #include "platform/internal.h"
 #include "platform/memory/memory.h"
+#include "platform/screen.h"
 
 namespace fs = std::filesystem;
 

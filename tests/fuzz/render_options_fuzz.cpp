@@ -43,10 +43,12 @@ bool AdapterForm(std::string_view text) {
     return false;
 }
 
-// Whether the arguments after the program's name are options in their forms.
+// Whether the arguments after the program's name are options in their forms
+// (up to --help or --version, where reading ends).
 bool Acceptable(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& option = args[i];
+        if (option == "--help" || option == "--version") return true;
         if (option == "--pixels") continue;
         if (i + 1 == args.size()) return false;
         const std::string& value = args[++i];
@@ -104,6 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted = Parse(args, options);
     if (accepted != Acceptable(args)) std::abort();
     if (!accepted) return 0;
+    if (options.about != AboutWord::None) {
+        // The first option word that is one of the two, and that one.
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--help" || args[i] == "--version") {
+                if (options.about != (args[i] == "--help" ? AboutWord::Help : AboutWord::Version))
+                    std::abort();
+                break;
+            }
+        }
+        return 0;
+    }
     if (options.adapter < 0 || options.adapter >= 8 || options.passes < 1 || options.pictures < 1 ||
         options.pictures > (std::int64_t{1} << 31) || options.scale < 1 || options.scale > 16)
         std::abort();

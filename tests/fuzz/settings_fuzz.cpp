@@ -40,8 +40,13 @@ std::string Utf8(unsigned point) {
     } else if (point < 0x800) {
         out += static_cast<char>(0xC0 | point >> 6);
         out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
+    } else if (point < 0x10000) {
         out += static_cast<char>(0xE0 | point >> 12);
+        out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | point >> 18);
+        out += static_cast<char>(0x80 | (point >> 12 & 0x3F));
         out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (point & 0x3F));
     }
@@ -50,8 +55,8 @@ std::string Utf8(unsigned point) {
 
 // The length of the UTF-8 sequence at the start of `text`, which a message
 // may show as it stands: valid (shortest form, no surrogate, at most
-// U+10FFFF) and visible (no C1 control, no zero-width, bidirectional or
-// separator mark, no byte-order mark).
+// U+10FFFF) and visible (none of the controls, format characters and
+// invisible code points that ShownEscaped names).
 std::size_t RawCharacter(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const std::size_t length = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : 2;
@@ -63,9 +68,7 @@ std::size_t RawCharacter(std::string_view text) {
     }
     const unsigned lowest[] = {0, 0, 0x80, 0x800, 0x10000};
     Require(point >= lowest[length] && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF));
-    Require(point > 0x9F && (point < 0x200B || point > 0x200F) &&
-            (point < 0x2028 || point > 0x202E) && (point < 0x2060 || point > 0x2069) &&
-            point != 0xFEFF);
+    Require(!ShownEscaped(point));
     return length;
 }
 
@@ -91,7 +94,7 @@ void CheckQuoted(std::string_view value, std::string_view shown) {
         }
         Require(at + 1 < shown.size());
         const char kind = shown[at + 1];
-        const std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : 0;
+        const std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
         if (digits != 0) {
             Require(at + 2 + digits <= shown.size());
             const std::string hex(shown.substr(at + 2, digits));

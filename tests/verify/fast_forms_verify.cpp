@@ -18,8 +18,18 @@
 //   fast_forms_verify root-slack [--threads N] [--seconds S]
 //       every input whose double root lies exactly one past its cell's
 //       settled range: whether the table's bounds could be one higher.
+//   fast_forms_verify root-sample [--chunks N] [--seed S] [--threads N]
+//       N chunks of the root enumeration drawn at random (4 by default;
+//       the seed is printed, and taken from SCATTER_ROOT_SEED when set),
+//       and the first and last fractions of every cell of the table.
+//   fast_forms_verify root-digest
+//       the digests of the root's table and code that a checkpoint records.
 //
-// The exit code is 1 when there is a mismatch, 2 on a usage error.
+// Threads: one per core the process may run on (its affinity mask, as
+// taskset sets it), unless --threads says otherwise.
+//
+// The exit code is 1 when there is a mismatch or a construction built fewer
+// inputs than it must, 2 on a usage error.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -39,6 +50,9 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
+#include "root_code_digest.h"
 #include "tests/fast_forms_cases.h"
 #include "tests/fatal_catcher.h"
 
@@ -65,8 +79,25 @@ template <class F> Outcome Run(F&& f) {
     return outcome;
 }
 
+// How often a class asked one of its constructions for an input and how
+// often it got one; where it got none, the class compares a random input
+// instead.
+struct Tally {
+    std::atomic<std::uint64_t> asked{0}, built{0};
+};
+
 struct Counts {
     std::atomic<std::uint64_t> compared{0}, mismatches{0};
+    // Every construction of the class, made before the threads start.
+    std::map<std::string, Tally> constructions;
+    // Counts one request of construction `name`, which built an input or
+    // not; returns `built`.
+    bool Made(const std::string& name, bool built) {
+        Tally& tally = constructions.at(name);
+        ++tally.asked;
+        if (built) ++tally.built;
+        return built;
+    }
 };
 
 std::mutex printing;
@@ -121,12 +152,14 @@ void RootClass(Source& s, std::uint64_t n, Counts& counts) {
         std::uint64_t w = s.Word(1, 255, false);
         if ((i & 3) == 0) {
             // Exact squares of 20-bit numbers and their neighbours.
+            counts.Made("exact squares", true);
             const std::uint64_t k = (std::uint64_t{1} << 19) | (s.rng() & ((1u << 19) - 1));
             std::uint64_t square = k * k;
             if ((square >> 39) == 0) square <<= 1;
             w = Word(Real6WordExponent(w), square + s.rng() % 7 - 3);
         } else if ((i & 3) == 1) {
             // Within a few units of a cell's start or end.
+            counts.Made("cell edges", true);
             const std::uint64_t cell = s.rng() % (Cells + 1);
             w = Word(Real6WordExponent(w), (cell << CellShift) + s.rng() % 9 - 4);
         }
@@ -150,13 +183,16 @@ void CompareNewX(Counts& counts, const NewXInput& in, bool coprocessor) {
 // signed root for cancellation of every depth; and constructed ones whose
 // double difference lies exactly at a midpoint, or a few units from it, at
 // each depth.
-NewXInput RandomNewX(Source& s, std::uint64_t i) {
+NewXInput RandomNewX(Source& s, std::uint64_t i, Counts& counts) {
     NewXInput in{Real6FromWord(s.Any()), Real6FromWord(s.Any()), Real6FromWord(s.Any()),
                  Real6FromWord(s.Any())};
     if ((i & 15) == 0) in.x = Real6Zero;
     if ((i & 3) == 1) {
         Real6 magnitude{};
-        if (FaultOf([&] { magnitude = Real6Abs(Real6Sub(Real6Mul(in.b, in.x), in.c)); }) != 0)
+        if (!counts.Made("y near the root", FaultOf([&] {
+                                                magnitude =
+                                                    Real6Abs(Real6Sub(Real6Mul(in.b, in.x), in.c));
+                                            }) == 0))
             return in;
         const std::uint64_t root = Real6Word(Real6SquareRoot(magnitude));
         const std::uint64_t offset = (s.rng() & ((std::uint64_t{1} << (s.rng() % 40)) - 1)) << 8;
@@ -166,18 +202,25 @@ NewXInput RandomNewX(Source& s, std::uint64_t i) {
     return in;
 }
 
+std::string MidpointConstruction(int depth) {
+    return "difference at a midpoint, depth " + std::to_string(depth);
+}
+
 void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
     for (std::uint64_t i = 0; i < n; ++i) {
         bool made = false;
         if ((i & 255) == 3) {
+            // The midpoint or 1 or 2 steps either side, of the steps the
+            // depth's spare bits can take (multiples of 2^depth, none left
+            // from 13 binades down), only values that exist.
             const int depth = static_cast<int>(s.rng() % 18) - 2;
-            const int unit = depth > 0 ? 1 << std::min(depth, 12) : 1;
+            const int unit = depth > 0 ? 1 << std::min(depth, 13) : 1;
             const int steps = static_cast<int>(s.rng() % 5) - 2;
-            const auto spare =
-                static_cast<unsigned>(static_cast<int>(Real6HalfUnit) + steps * unit);
+            const int spare = std::clamp(static_cast<int>(Real6HalfUnit) + steps * unit, 0,
+                                         static_cast<int>(Real6SpareBits) + 1 - unit);
             const std::optional<NewXInput> in =
-                NewXAtSpare(s.rng, depth, depth >= 13 ? 0 : spare, 20000);
-            if (in) {
+                NewXAtSpare(s.rng, depth, static_cast<unsigned>(spare), 20000);
+            if (counts.Made(MidpointConstruction(depth), in.has_value())) {
                 CompareNewX(counts, *in, coprocessor);
                 made = true;
             }
@@ -189,12 +232,13 @@ void NewXClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
             const std::uint64_t fraction = (s.rng() & 1) ? s.rng() & FractionMask : FractionMask;
             const int apart = static_cast<int>(s.rng() % (2 * HeldFarApart + 7)) - HeldFarApart - 3;
             const int x = static_cast<int>(s.rng() % 3) - 1;
-            if (const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x)) {
+            const auto in = NewXAtRootDistance(s.rng, exponent, fraction, apart, x);
+            if (counts.Made("y at each distance from the root", in.has_value())) {
                 CompareNewX(counts, *in, coprocessor);
                 made = true;
             }
         }
-        if (!made) CompareNewX(counts, RandomNewX(s, i), coprocessor);
+        if (!made) CompareNewX(counts, RandomNewX(s, i, counts), coprocessor);
     }
     counts.compared += n;
 }
@@ -307,24 +351,113 @@ void OrbitClass(Source& s, std::uint64_t n, Counts& counts, bool coprocessor) {
     counts.compared += n;
 }
 
+// The pixel conversion, NearestInt32 of a held value, in both builds
+// against their word forms: whole numbers and halves between them, and a
+// few units of the last place either side, of every size up to 2^32 (with
+// the edges where the held form gives way to the word form, 2^30, and where
+// the conversion fails, 2^31, a quarter of the time), of both signs, and
+// random values of the pictures' sizes and beyond.
+void PixelClass(Source& s, std::uint64_t n, Counts& counts) {
+    constexpr std::uint64_t Edges[] = {0,
+                                       1,
+                                       (std::uint64_t{1} << 30) - 1,
+                                       std::uint64_t{1} << 30,
+                                       (std::uint64_t{1} << 31) - 1,
+                                       std::uint64_t{1} << 31,
+                                       (std::uint64_t{1} << 31) + 1};
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t sign = (s.rng() & 1) ? Real6SignBit : 0;
+        std::uint64_t w;
+        if ((i & 3) != 3) {
+            // n or n + 1/2 as (2n + half) / 2, scaled to 40 bits, moved by
+            // d units of its last place.
+            const bool half = (i & 3) != 0;
+            counts.Made(half ? "halves" : "whole numbers", true);
+            std::uint64_t whole;
+            if ((s.rng() & 3) == 0) {
+                whole = Edges[s.rng() % std::size(Edges)];
+            } else {
+                const unsigned bits = static_cast<unsigned>(s.rng() % 32) + 1;
+                whole = (std::uint64_t{1} << (bits - 1)) |
+                        (s.rng() & ((std::uint64_t{1} << (bits - 1)) - 1));
+            }
+            const std::uint64_t twice = 2 * whole + (half ? 1 : 0);
+            const auto d = static_cast<std::int64_t>(s.rng() % 9) - 4;
+            if (twice == 0) {
+                w = d <= 0 ? 0 : s.Word(1, 128, false) | sign; // zero, or far below 1
+            } else {
+                const unsigned shift = 40 - static_cast<unsigned>(std::bit_width(twice));
+                std::uint64_t magnitude = (twice << shift) + static_cast<std::uint64_t>(d);
+                if ((magnitude >> 40) != 0)
+                    magnitude = (twice << shift) - static_cast<std::uint64_t>(d);
+                w = Real6NormalisedWord(sign, magnitude, shift + 1);
+            }
+        } else {
+            w = s.Word(100, 165);
+        }
+        const Real6 v = Real6FromWord(w);
+        const Held held = HeldOf(v);
+        const auto word = [](std::int32_t value) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+        };
+        const Outcome software[] = {Run([&] { return word(software::HeldNearestInt32(held)); }),
+                                    Run([&] { return word(software::NearestInt32(v)); })};
+        const Outcome coprocessor[] = {
+            Run([&] { return word(coprocessor::HeldNearestInt32(held)); }),
+            Run([&] { return word(coprocessor::NearestInt32(v)); })};
+        if (!(software[0] == software[1]))
+            Mismatch(counts, "scatter pixel", w, 0, 0, 0, software[0], software[1]);
+        if (!(coprocessor[0] == coprocessor[1]))
+            Mismatch(counts, "scatter87 pixel", w, 0, 0, 0, coprocessor[0], coprocessor[1]);
+    }
+    counts.compared += n;
+}
+
+// A construction and the share of the inputs asked of it that it must
+// build: the shares it builds are in docs/verification.md, and a class
+// whose construction builds less fails.
+struct Built {
+    std::string name;
+    double share;
+};
+
+std::vector<Built> NewXConstructions(bool coprocessor) {
+    std::vector<Built> list = {{"y near the root", 0.8}};
+    for (int depth = -2; depth <= 15; ++depth)
+        list.push_back({MidpointConstruction(depth), 0.7});
+    if (!coprocessor) list.push_back({"y at each distance from the root", 0.95});
+    return list;
+}
+
 struct RandomClass {
     const char* name;
     const char* what;
     std::function<void(Source&, std::uint64_t, Counts&)> run;
+    std::vector<Built> constructions;
 };
 
 const RandomClass Classes[] = {
-    {"root-random", "the Real6 root on random and constructed inputs", RootClass},
+    {"root-random",
+     "the Real6 root on random and constructed inputs",
+     RootClass,
+     {{"exact squares", 1}, {"cell edges", 1}}},
     {"newx", "the software build's new x",
-     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, false); }},
+     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, false); },
+     NewXConstructions(false)},
     {"newx87", "the coprocessor build's fused new x",
-     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, true); }},
-    {"sum", "held sums, differences and products", SumClass},
-    {"radicand", "|b*x - c| with the untruncated product", RadicandClass},
-    {"orbit", "software orbit steps from the origin",
-     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, false); }},
-    {"orbit87", "coprocessor orbit steps from the origin",
-     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, true); }},
+     [](Source& s, std::uint64_t n, Counts& c) { NewXClass(s, n, c, true); },
+     NewXConstructions(true)},
+    {"sum", "held sums, differences and products", SumClass, {}},
+    {"radicand", "|b*x - c| with the untruncated product", RadicandClass, {}},
+    {"orbit",
+     "software orbit steps from the origin",
+     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, false); },
+     {}},
+    {"orbit87",
+     "coprocessor orbit steps from the origin",
+     [](Source& s, std::uint64_t n, Counts& c) { OrbitClass(s, n, c, true); },
+     {}},
+    {"pixel", "both builds' pixel conversion", PixelClass, {{"halves", 1}, {"whole numbers", 1}}},
 };
 
 int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned threads) {
@@ -333,6 +466,8 @@ int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned thr
         if (which != "all" && which != c.name) continue;
         any = true;
         Counts counts;
+        for (const Built& construction : c.constructions)
+            counts.constructions.try_emplace(construction.name);
         const auto start = Clock::now();
         OnThreads(threads, std::hash<std::string>{}(c.name), total,
                   [&](Source& s, std::uint64_t n) { c.run(s, n, counts); });
@@ -340,8 +475,20 @@ int RunRandomClasses(const std::string& which, std::uint64_t total, unsigned thr
         std::printf("%-9s %-52s %12llu compared %6llu mismatches  %.1f s\n", c.name, c.what,
                     static_cast<unsigned long long>(counts.compared.load()),
                     static_cast<unsigned long long>(counts.mismatches.load()), seconds);
-        std::fflush(stdout);
         failed = failed || counts.mismatches.load() != 0;
+        for (const Built& construction : c.constructions) {
+            const Tally& tally = counts.constructions.at(construction.name);
+            const std::uint64_t asked = tally.asked.load(), built = tally.built.load();
+            const bool few =
+                static_cast<double>(built) < construction.share * static_cast<double>(asked);
+            std::printf(
+                "          built %10llu of %10llu (%5.1f %%): %s%s\n",
+                static_cast<unsigned long long>(built), static_cast<unsigned long long>(asked),
+                asked == 0 ? 0.0 : 100.0 * static_cast<double>(built) / static_cast<double>(asked),
+                construction.name.c_str(), few ? " (too few: the class fails)" : "");
+            failed = failed || few;
+        }
+        std::fflush(stdout);
     }
     if (!any) Usage();
     return failed ? 1 : 0;
@@ -363,11 +510,33 @@ std::uint64_t ChunkFirstFraction(std::uint32_t chunk) {
     return std::uint64_t{reversed} << ChunkBits;
 }
 
+// The root's table as the fast root reads it, its cell bits and lowest
+// spare value included: FNV-1a over them, as 16 hex digits.
+std::string RootTableDigest() {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto add = [&](unsigned value) {
+        for (int byte = 0; byte < 2; ++byte, value >>= 8) {
+            hash ^= value & 0xFF;
+            hash *= 0x100000001B3u;
+        }
+    };
+    add(software::SquareRootCellBits);
+    add(software::SquareRootLowestSpare);
+    for (const std::uint16_t count : software::SquareRootFastLimits.count)
+        add(count);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 struct Checkpoint {
     std::vector<bool> done = std::vector<bool>(Chunks, false);
     std::uint64_t inputs = 0, mismatches = 0;
     double seconds = 0;
     std::vector<std::string> mismatchLines;
+    // What the record was made by: the digests of the root's table and of
+    // its code when the first chunk was compared.
+    std::string table = RootTableDigest(), code = RootCodeDigest;
 
     std::uint32_t DoneCount() const {
         return static_cast<std::uint32_t>(std::count(done.begin(), done.end(), true));
@@ -378,6 +547,8 @@ struct Checkpoint {
 bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
     std::ifstream in(path);
     if (!in) return false;
+    checkpoint.table.clear();
+    checkpoint.code.clear();
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -391,6 +562,10 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint) {
             fields >> checkpoint.seconds;
         else if (key == "mismatch")
             checkpoint.mismatchLines.push_back(line);
+        else if (key == "table")
+            fields >> checkpoint.table;
+        else if (key == "code")
+            fields >> checkpoint.code;
         else if (key == "done") {
             std::string range;
             while (fields >> range) {
@@ -412,7 +587,12 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
     out << "# The Real6 root compared with its definition on every input: both\n"
            "# exponent parities with every fraction, in "
         << Chunks << " chunks of 2^" << ChunkBits
-        << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify.\n";
+        << " inputs.\n# Resumed by ./go verify root; written by fast_forms_verify. The\n"
+           "# record holds for the root's table and code (the definitions that\n"
+           "# tests/verify/root_code.txt names) whose digests are these, and is\n"
+           "# started again for any others.\n";
+    out << "table " << checkpoint.table << "\n";
+    out << "code " << checkpoint.code << "\n";
     out << "chunks_done " << done << " of " << Chunks << (done == Chunks ? " complete" : "")
         << "\n";
     out << "inputs " << checkpoint.inputs << "\n";
@@ -489,7 +669,15 @@ std::uint64_t RunChunk(std::uint32_t chunk, std::uint64_t& compared,
 int RunRootEnumeration(const std::string& path, unsigned threads, double limitSeconds,
                        std::uint32_t chunkLimit) {
     Checkpoint checkpoint;
-    if (ReadCheckpoint(path, checkpoint))
+    const bool read = ReadCheckpoint(path, checkpoint);
+    if (read && (checkpoint.table != RootTableDigest() || checkpoint.code != RootCodeDigest)) {
+        std::printf("%s is the record of another root (table %s, code %s; this build's %s, %s): "
+                    "starting again\n",
+                    path.c_str(), checkpoint.table.empty() ? "-" : checkpoint.table.c_str(),
+                    checkpoint.code.empty() ? "-" : checkpoint.code.substr(0, 16).c_str(),
+                    RootTableDigest().c_str(), std::string(RootCodeDigest).substr(0, 16).c_str());
+        checkpoint = Checkpoint{};
+    } else if (read)
         std::printf("resuming from %s: %u of %u chunks done, %llu inputs, %llu mismatches\n",
                     path.c_str(), checkpoint.DoneCount(), Chunks,
                     static_cast<unsigned long long>(checkpoint.inputs),
@@ -569,6 +757,77 @@ int RunRootEnumeration(const std::string& path, unsigned threads, double limitSe
                 static_cast<unsigned long long>(checkpoint.mismatches), checkpoint.seconds,
                 done == Chunks ? ": every input compared" : " (stopped; run again to go on)");
     return checkpoint.mismatches != 0 ? 1 : 0;
+}
+
+// Chunks of the enumeration drawn at random from `seed`, and the edges of
+// every cell of the table: its first 2^15 and last 2^10 fractions of each
+// parity, where the settled range's bound is tightest and where it changes.
+// For the tests: a changed table or fast root shows here in seconds.
+int RunRootSample(std::uint32_t chunkCount, std::uint64_t seed, unsigned threads) {
+    std::mt19937_64 rng(seed);
+    std::set<std::uint32_t> drawn;
+    while (drawn.size() < std::min(chunkCount, Chunks))
+        drawn.insert(static_cast<std::uint32_t>(rng() % Chunks));
+    const std::vector<std::uint32_t> chunks(drawn.begin(), drawn.end());
+    std::printf("root-sample: seed %llu (fast_forms_verify root-sample --chunks %u --seed %llu, "
+                "or SCATTER_ROOT_SEED=%llu), chunks",
+                static_cast<unsigned long long>(seed), chunkCount,
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    for (const std::uint32_t chunk : chunks)
+        std::printf(" %u", chunk);
+    std::printf("\n");
+    std::fflush(stdout);
+
+    constexpr std::uint64_t First = 1u << 15, Last = 1u << 10;
+    const std::size_t jobs = chunks.size() + 2 * Cells;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> compared{0}, mismatches{0};
+    std::vector<std::string> lines;
+    const auto worker = [&] {
+        for (std::size_t job; (job = next++) < jobs;) {
+            std::uint64_t count = 0, found = 0;
+            std::vector<std::string> mine;
+            if (job < chunks.size()) {
+                found = RunChunk(chunks[job], count, mine);
+            } else {
+                const auto index = static_cast<unsigned>(job - chunks.size());
+                const unsigned parity = index / Cells, cell = index % Cells;
+                const std::uint64_t start = std::uint64_t{cell} << CellShift;
+                const std::uint64_t end = start + (std::uint64_t{1} << CellShift);
+                for (const auto& [from, to] : {std::pair{start, start + First}, {end - Last, end}})
+                    for (std::uint64_t f = from; f < to; ++f) {
+                        const std::uint64_t w = Word(128 + parity, f);
+                        ++count;
+                        const std::uint64_t fast = RootFast(w), definition = RootDefinition(w);
+                        if (fast == definition) continue;
+                        ++found;
+                        char line[96];
+                        std::snprintf(line, sizeof line,
+                                      "mismatch %012llX fast %012llX definition %012llX",
+                                      static_cast<unsigned long long>(w),
+                                      static_cast<unsigned long long>(fast),
+                                      static_cast<unsigned long long>(definition));
+                        mine.push_back(line);
+                    }
+            }
+            compared += count;
+            mismatches += found;
+            const std::lock_guard<std::mutex> lock(printing);
+            for (const std::string& line : mine)
+                if (lines.size() < 10) lines.push_back(line);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+    std::printf("root-sample: %zu chunks and the edges of %u cells, %llu inputs, %llu mismatches\n",
+                chunks.size(), 2 * Cells, static_cast<unsigned long long>(compared.load()),
+                static_cast<unsigned long long>(mismatches.load()));
+    return mismatches.load() != 0 ? 1 : 0;
 }
 
 // ------------------------------------------------------- the root's margins
@@ -676,10 +935,22 @@ void Usage() {
                  "[--chunks N]\n"
                  "       fast_forms_verify root-margins [MILLIONS] [--threads N]\n"
                  "       fast_forms_verify root-slack [--threads N] [--seconds S]\n"
+                 "       fast_forms_verify root-sample [--chunks N] [--seed S] [--threads N]\n"
+                 "       fast_forms_verify root-digest\n"
                  "classes:\n");
     for (const RandomClass& c : Classes)
         std::fprintf(stderr, "  %-9s %s\n", c.name, c.what);
     std::exit(2);
+}
+
+// The cores this process may run on: its affinity mask (taskset, a
+// container's CPU set), not the machine's count.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::uint64_t Number(const char* text) {
@@ -694,10 +965,13 @@ std::uint64_t Number(const char* text) {
 int main(int argc, char** argv) {
     if (argc < 2) Usage();
     const std::string which = argv[1];
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = UsableCores();
     std::string checkpoint = "root.checkpoint";
     double seconds = 0;
     std::uint32_t chunks = 0;
+    std::optional<std::uint64_t> seed;
+    if (const char* text = std::getenv("SCATTER_ROOT_SEED"); text != nullptr && *text != '\0')
+        seed = std::strtoull(text, nullptr, 10);
     std::uint64_t millions = 20;
     bool millionsGiven = false;
     for (int i = 2; i < argc; ++i) {
@@ -710,6 +984,8 @@ int main(int argc, char** argv) {
             seconds = static_cast<double>(Number(argv[++i]));
         else if (arg == "--chunks" && i + 1 < argc)
             chunks = static_cast<std::uint32_t>(Number(argv[++i]));
+        else if (arg == "--seed" && i + 1 < argc)
+            seed = Number(argv[++i]);
         else if (!millionsGiven && !arg.empty() && arg[0] != '-') {
             millions = Number(argv[i]);
             millionsGiven = true;
@@ -721,6 +997,15 @@ int main(int argc, char** argv) {
         return RunRootEnumeration(checkpoint, threads, seconds, chunks);
     }
     if (which == "root-slack") return RunRootSlack(threads, seconds);
+    if (which == "root-sample") {
+        if (millionsGiven) Usage();
+        return RunRootSample(chunks > 0 ? chunks : 4, seed ? *seed : std::random_device{}(),
+                             threads);
+    }
+    if (which == "root-digest") {
+        std::printf("table %s\ncode %s\n", RootTableDigest().c_str(), RootCodeDigest);
+        return 0;
+    }
     if (which == "root-margins")
         return RunRootMargins(millionsGiven ? millions * 1000000 : 1u << 22, threads);
     if (which != "all" && std::none_of(std::begin(Classes), std::end(Classes),

@@ -97,11 +97,13 @@ async function waitForCopy(page, version, what) {
     return check(false, `${what}: the copy becomes version ${version}: ${JSON.stringify(state.names)}`);
 }
 
+// The site is served from a folder of the server's, as a page often is: its
+// worker must keep to that folder, the page's own scope.
 let server = null, base = null;
 async function serve(port) {
-    const started = await startServer(site, port);
+    const started = await startServer(served, port);
     server = started.server;
-    base = started.url;
+    base = new URL('app/', started.url).href;
 }
 function stopServer() {
     return new Promise((resolve) => {
@@ -118,7 +120,8 @@ async function goOffline(context) {
 }
 
 const scratch = mkdtempSync(join(tmpdir(), 'scatter-offline-'));
-const site = join(scratch, 'site');
+const served = join(scratch, 'served');
+const site = join(served, 'app');
 cpSync(siteDir, site, { recursive: true });
 
 // --- the files ---
@@ -152,6 +155,8 @@ try {
 
     await page.goto(base);
     await waitForCopy(page, first.version, 'first visit');
+    const scope = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.scope);
+    check(scope === base, `the worker's scope is the page's folder: ${scope}`);
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     check(installabilityErrors.length === 0,

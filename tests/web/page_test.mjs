@@ -125,6 +125,8 @@ async function checkQuit(page, base) {
               `q: the page shows the last picture's line: "${shownLine}"`);
         const { data } = await snapshot(page);
         check(data.every((v, i) => i % 4 === 3 || v === 0), 'q: the picture was cleared from the canvas');
+        check(await page.locator('#save').isDisabled() && await page.locator('#save-large').isDisabled(),
+              'q: with the screen cleared, there is nothing to save');
         check(await page.evaluate(() => document.activeElement.id) === 'start' &&
               await page.locator('#start').isVisible(), 'q: Start is offered again');
     }
@@ -204,7 +206,8 @@ async function checkBadAddress(page, base) {
         ['pace=%2B5', 'pace must be points per second'],
         // The programs' table of adapters, which the page's list must match.
         ['adapter=xga', `adapter must be one of ${adapterNames().join(', ')}, not "xga"`],
-        ['clock=25:00:00.00', 'clock must be HH:MM:SS.hh'],
+        ['clock=24:00:00.00', 'clock must be HH:MM:SS.hh'],
+        ['clock=23:60:00.00', 'clock must be HH:MM:SS.hh'],
         ['build=scatter88', 'build must be scatter or scatter87'],
         ['passes=twelve&fbclid=x', 'passes must be a whole number'],
         // One digit past what a 32-bit argument can hold, either way.
@@ -219,6 +222,12 @@ async function checkBadAddress(page, base) {
         check(text.includes('bad setting') && text.includes(says), `?${query} is named: "${text}"`);
         check(await page.evaluate(() => window.scatterRun.state) === 'idle', `?${query}: nothing runs`);
     }
+    // The good settings of a bad link wait on the bar.
+    await page.goto(`${base}?build=scatter87&clock=24:00:00.00&passes=3&adapter=ega&pace=max`);
+    await waitFor(page, named, 'a link with one bad setting is named');
+    const onBar = await page.evaluate(() => ['build', 'clock', 'passes', 'adapter', 'pace']
+        .map((id) => document.getElementById(id).value).join(' '));
+    check(onBar === 'scatter87  3 ega max', `the good settings of a bad link are on the bar: "${onBar}"`);
     // The bar's fields follow the same rules.
     await page.goto(base);
     await page.locator('#clock').fill('1:2');
@@ -310,6 +319,42 @@ async function checkForgivingAddress(page, base) {
           `the copied link runs the same pictures: ${again[1]?.slice(0, 40)}`);
 }
 
+// A pass limit typed by hand with its sign: '+' in the address is a plus.
+// At 20000 points a second each picture spans some presents: none shows
+// more than the 5005 points of 5 passes, and pictures follow each other.
+async function checkPlusSign(page, base) {
+    await page.goto(`${base}?passes=+5&clock=10:20:30.40&pace=20000`);
+    await waitFor(page, () => window.scatterRun.state === 'running', '?passes=+5 runs');
+    await page.evaluate(() => {
+        window.seenLines = { most: 0, pictures: new Set() };
+        const look = () => {
+            const m = /^picture (\d+) .* points=(\d+)$/.exec(window.scatterRun.picture ?? '');
+            if (m) window.seenLines.most = Math.max(window.seenLines.most, Number(m[2]));
+            if (m) window.seenLines.pictures.add(m[1]);
+            requestAnimationFrame(look);
+        };
+        look();
+    });
+    await page.waitForTimeout(3000);
+    const [passes, field, most, pictures] = await page.evaluate(() => [window.scatterRun.settings.passes,
+        document.getElementById('passes').value, window.seenLines.most, window.seenLines.pictures.size]);
+    check(passes === '+5' && field === '+5' && most >= 4000 && most <= 5005 && pictures >= 3,
+          `?passes=+5 is a pass limit of 5 (setting "${passes}", field "${field}", ` +
+          `at most ${most} points a picture over ${pictures} pictures)`);
+}
+
+// Paces below 5 points a second: a frame is one point's time, so the pace
+// holds (2 points a second, not the 5 frames a second of faster paces).
+async function checkSlowPace(page, base) {
+    await page.goto(`${base}?passes=0&clock=09:08:07.06&pace=2`);
+    await waitFor(page, () => / points=[1-9]/.test(window.scatterRun.picture ?? ''), 'pace 2: the program runs');
+    const points = () => page.evaluate(() => Number(/points=(\d+)$/.exec(window.scatterRun.picture)[1]));
+    const before = await points();
+    await page.waitForTimeout(5000);
+    const drawn = await points() - before;
+    check(drawn >= 6 && drawn <= 14, `pace 2: ${drawn} points in 5 s`);
+}
+
 // Each picture's line names that picture's parameters: the first line of
 // every picture of a fast run against the renderer's pictures.
 async function checkPictureLines(page, base) {
@@ -357,6 +402,30 @@ async function checkHidden(page, base) {
     await checkAgainstNative(page, 'after the pause', build, clock, adapter, passes);
 }
 
+// How much of the focus ring (3 px of #8cf, 2 px out from the element's
+// border) shows on the element that has focus, from a screenshot at a
+// ratio of 1: the share of its least visible side.
+async function ringShown(page) {
+    const r = await page.evaluate(() => {
+        const { left, top, right, bottom } = document.activeElement.getBoundingClientRect();
+        return { left: Math.round(left), top: Math.round(top), right: Math.round(right), bottom: Math.round(bottom) };
+    });
+    const png = decodePng(await page.screenshot());
+    const ring = (x, y) => {
+        if (x < 0 || y < 0 || x >= png.width || y >= png.height) return 0;
+        const p = 4 * (y * png.width + x);
+        return png.rgba[p] === 0x88 && png.rgba[p + 1] === 0xCC && png.rgba[p + 2] === 0xFF ? 1 : 0;
+    };
+    // The middle line of each side's band, between the corners.
+    const band = (x0, x1, y0, y1) => {
+        let on = 0;
+        for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) on += ring(x, y);
+        return on / ((x1 - x0) * (y1 - y0));
+    };
+    return Math.min(band(r.left, r.right, r.top - 4, r.top - 3), band(r.left, r.right, r.bottom + 3, r.bottom + 4),
+                    band(r.left - 4, r.left - 3, r.top, r.bottom), band(r.right + 3, r.right + 4, r.top, r.bottom));
+}
+
 // Tab moves focus between the bar and the controls, never into the
 // program; focus is always visible; with focus anywhere but a field
 // (after a click on the margin, say), keys reach the program.
@@ -374,7 +443,11 @@ async function checkFocus(page, base) {
         });
         visited.push(focus.id);
         // Past the last control focus leaves the page for the browser's own.
-        if (!focus.outline && focus.id !== 'BODY' && invisible === null) invisible = focus.id;
+        // Every ring is seen whole on the screen: none is clipped or covered.
+        if (focus.id !== 'BODY' && invisible === null) {
+            const shown = await ringShown(page);
+            if (!focus.outline || shown < 0.95) invisible = `${focus.id} (${(100 * shown).toFixed(0)} % of its ring shows)`;
+        }
     }
     await page.waitForTimeout(200);
     check(await number() === 1 && await page.evaluate(() => window.scatterRun.state) === 'running',
@@ -404,6 +477,16 @@ async function checkAxe(page, base, what) {
     check(serious.length === 0, `axe-core finds nothing serious or critical (${what})`);
 }
 
+// The deepest nesting of brackets in `text`.
+function bracketDepth(text) {
+    let depth = 0, deepest = 0;
+    for (const c of text) {
+        if (c === '(') deepest = Math.max(deepest, ++depth);
+        else if (c === ')') --depth;
+    }
+    return deepest;
+}
+
 async function checkReducedMotion(page, base) {
     await page.emulateMedia({ reducedMotion: 'reduce' });
     await page.goto(`${base}?build=scatter&clock=01:02:03.04&passes=1&pace=max`);
@@ -412,9 +495,12 @@ async function checkReducedMotion(page, base) {
     check(await page.evaluate(() => window.scatterRun.state) === 'idle' && /flashes/.test(text) &&
           await page.locator('#pace').inputValue() === 'max',
           `with reduced motion a link does not start by itself: "${text}"`);
+    check(bracketDepth(text) <= 1, 'that message has no brackets inside brackets');
     await page.locator('#start').click();
     await waitFor(page, () => window.scatterRun.state === 'running', 'Start runs it');
-    check(/flashes/.test(await message(page)), `Start says that the screen flashes: "${await message(page)}"`);
+    const running = await message(page);
+    check(/flashes/.test(running) && bracketDepth(running) <= 1,
+          `Start says that the screen flashes, with no brackets inside brackets: "${running}"`);
     await page.emulateMedia({ reducedMotion: 'no-preference' });
 }
 
@@ -456,8 +542,15 @@ async function checkPhone(page, base) {
     check(small.length === 0, `every control is at least 44 px each way${small.length ? `, not ${small}` : ''}`);
     await page.locator('#passes').fill('40');
     await page.locator('#clock').fill('12:34:56.78');
+    // Where the picture is on the page (CSS pixels) as the lines above it
+    // change: before the start, loading, running, a picture further on.
+    const pictureTop = () => page.evaluate(() => document.getElementById('view').getBoundingClientRect().top +
+                                           (window.scatterPlaced?.top ?? 0) / devicePixelRatio);
+    const tops = [await pictureTop()];
     await page.locator('#start').tap();
+    tops.push(await pictureTop());
     await waitFor(page, () => / points=[1-9]\d\d/.test(window.scatterRun.picture ?? ''), 'phone: the program runs');
+    tops.push(await pictureTop());
     const text = await message(page);
     check(/tap/.test(text) && !/Esc/.test(text), `the help line names taps, not keys: "${text}"`);
     await shot(page, 'phone-drawing');
@@ -466,6 +559,9 @@ async function checkPhone(page, base) {
     await waitFor(page, () => /^picture 2 /.test(window.scatterRun.picture), 'a tap on the picture ends it', 3000);
     await page.locator('#next').tap();
     await waitFor(page, () => /^picture 3 /.test(window.scatterRun.picture), 'Next picture ends it', 3000);
+    tops.push(await pictureTop());
+    check(tops.every((top) => Math.abs(top - tops[0]) < 0.5),
+          `the picture stays where it is as the lines above it change: ${tops.map((t) => t.toFixed(1)).join(', ')}`);
     // Full screen: only the picture; the controls come with a tap.
     await page.locator('#fullscreen').tap();
     await waitFor(page, () => document.fullscreenElement?.id === 'stage', 'Full screen shows the stage alone', 3000);
@@ -480,6 +576,7 @@ async function checkPhone(page, base) {
           await number() === n, 'a tap brings the controls back without ending the picture');
     await page.locator('#fullscreen').tap();
     await waitFor(page, () => document.fullscreenElement === null, 'Leave full screen leaves it', 3000);
+    await checkFullScreenControls(page);
     // The controls as the keys: Quit as q, Start again, Ctrl-Break as Ctrl+Pause.
     await page.locator('#quit').tap();
     if (await waitFor(page, ended, 'Quit ends the program'))
@@ -493,73 +590,200 @@ async function checkPhone(page, base) {
               /\^C\s+ended, exit code 255/.test(await message(page)), 'Ctrl-Break: ^C and exit code 255 shown');
 }
 
+// Full screen on a phone held either way: the controls, brought back by a
+// tap, lie beside or below the picture, never over it, and all on the
+// screen.
+async function checkFullScreenControls(page) {
+    for (const [width, height, way] of [[844, 390, 'landscape'], [390, 844, 'portrait']]) {
+        await page.setViewportSize({ width, height });
+        await page.locator('#fullscreen').tap();
+        await waitFor(page, () => document.fullscreenElement?.id === 'stage', `${way}: full screen`, 3000);
+        await page.waitForTimeout(300);
+        await page.locator('#frame').tap({ position: { x: 5, y: 5 } });
+        await page.waitForTimeout(300);
+        await shot(page, `phone-${way}-full-screen-controls`);
+        const { picture, buttons } = await page.evaluate(() => {
+            const v = document.getElementById('view').getBoundingClientRect(), p = window.scatterPlaced;
+            const k = devicePixelRatio;
+            return { picture: { left: v.left + p.left / k, top: v.top + p.top / k,
+                                right: v.left + (p.left + p.width) / k, bottom: v.top + (p.top + p.height) / k },
+                     buttons: Array.from(document.querySelectorAll('#controls button'), (b) => {
+                         const r = b.getBoundingClientRect();
+                         return { id: b.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+                     }) };
+        });
+        const over = buttons.filter((b) => b.left < picture.right - 0.5 && b.right > picture.left + 0.5 &&
+                                           b.top < picture.bottom - 0.5 && b.bottom > picture.top + 0.5);
+        const off = buttons.filter((b) => b.left < 0 || b.top < 0 || b.right > width || b.bottom > height);
+        check(over.length === 0 && off.length === 0 && picture.bottom - picture.top > 200,
+              `${way} full screen: the controls beside the picture ` +
+              `(${(picture.right - picture.left).toFixed(0)}x${(picture.bottom - picture.top).toFixed(0)})` +
+              `${over.length ? `, not over it: ${over.map((b) => b.id)}` : ''}${off.length ? `, on the screen: ${off.map((b) => b.id)}` : ''}`);
+        await page.locator('#fullscreen').tap();
+        await waitFor(page, () => document.fullscreenElement === null, `${way}: full screen left`, 3000);
+    }
+}
+
 // --- the screen in device pixels ---
 
-// At `ratio` device pixels a CSS pixel and each window size: the shown
-// screen, from a screenshot (device pixels), is the canvas scaled by whole
-// factors (every column and row equally wide) or, where 1x does not fit,
-// a reduction in which every lit pixel of the screen shows lit.
-async function checkScaling(page, base, ratio, resize) {
-    await page.goto(`${base}?build=scatter&clock=03:04:05.06&passes=0&pace=max`);
-    await waitFor(page, () => / points=\d{6}/.test(window.scatterRun.picture ?? ''), `ratio ${ratio}: the program runs`, 20000);
+// The screen cells along one side that the page must show: for each of the
+// `screen` cells, the first of the `shown` cells that shows it. Enlarged,
+// each shown cell is the screen cell under its centre (nearest neighbour);
+// reduced, a shown cell covers the screen cells from floor(i * n / t) on.
+function firstShowing(screen, shown) {
+    const first = new Int32Array(screen).fill(-1);
+    if (shown >= screen) {
+        for (let i = shown - 1; i >= 0; --i) first[Math.floor(((2 * i + 1) * screen) / (2 * shown))] = i;
+    } else {
+        for (let s = 0; s < screen; ++s) first[s] = Math.floor((s * shown) / screen);
+    }
+    return first;
+}
+
+// The screen as the page shows it in a screenshot (device pixels) with the
+// view's first pixel at (ox, oy): enlarged both ways, every device pixel of
+// the picture must be the screen pixel under its centre; otherwise every
+// lit screen pixel must show lit. The device pixels that are wrong, the
+// first of them, the lit screen pixels, and the sizes of the blocks.
+function compareShown(shot, screen, placed, ox, oy) {
+    const { width: W, height: H } = screen, { width: tw, height: th } = placed;
+    const left = ox + placed.left, top = oy + placed.top;
+    // Off the screenshot (a view that overflows the window): never right.
+    const shotPixel = (i, j) => left + i < 0 || top + j < 0 || left + i >= shot.width || top + j >= shot.height ? -1
+        : shot.rgba.readUInt32LE(4 * ((top + j) * shot.width + left + i)) & 0xFFFFFF;
+    const screenPixel = (x, y) => screen.data.readUInt32LE(4 * (y * W + x)) & 0xFFFFFF;
+    let bad = 0, lit = 0, firstBad = null;
+    for (let y = 0; y < H; ++y)
+        for (let x = 0; x < W; ++x) if (screenPixel(x, y) !== 0) ++lit;
+    const blocks = (n, t) => {
+        const cell = (i) => Math.floor(((2 * i + 1) * n) / (2 * t));
+        const sizes = new Map();
+        for (let i = 0; i < t; ++i) sizes.set(cell(i), (sizes.get(cell(i)) ?? 0) + 1);
+        return [Math.min(...sizes.values()), Math.max(...sizes.values()), cell];
+    };
+    if (tw >= W && th >= H) {
+        const [minX, maxX, column] = blocks(W, tw), [minY, maxY, row] = blocks(H, th);
+        for (let j = 0; j < th; ++j)
+            for (let i = 0; i < tw; ++i)
+                if (shotPixel(i, j) !== screenPixel(column(i), row(j))) ++bad, firstBad ??= `(${i}, ${j})`;
+        return { bad, lit, firstBad, blocks: `${minX}-${maxX} x ${minY}-${maxY}`, evenBlocks: maxX - minX <= 1 && maxY - minY <= 1 };
+    }
+    const columnOf = firstShowing(W, tw), rowOf = firstShowing(H, th);
+    for (let y = 0; y < H; ++y)
+        for (let x = 0; x < W; ++x)
+            if (screenPixel(x, y) !== 0 && shotPixel(columnOf[x], rowOf[y]) === 0) ++bad, firstBad ??= `(${x}, ${y})`;
+    return { bad, lit, firstBad, blocks: 'reduced', evenBlocks: true };
+}
+
+// The page's screen now (frozen by a hidden page) against a screenshot, in
+// the view of `room` device pixels: at 4:3 as large as fits, or by the
+// largest whole factors that fit where those are chosen.
+async function checkShown(page, name, screen) {
+    const { placed, origin, whole } = await page.evaluate(() => {
+        const r = document.getElementById('view').getBoundingClientRect();
+        return { placed: window.scatterPlaced, origin: [r.left * devicePixelRatio, r.top * devicePixelRatio],
+                 whole: document.getElementById('whole').getAttribute('aria-pressed') === 'true' };
+    });
+    const shotPng = decodePng(await page.screenshot());
+    shotPng.rgba = Buffer.from(shotPng.rgba.buffer, shotPng.rgba.byteOffset, shotPng.rgba.length);
+    // The view's CSS position in device pixels, rounded either way.
+    let best = null;
+    for (const ox of new Set([Math.floor(origin[0]), Math.ceil(origin[0])]))
+        for (const oy of new Set([Math.floor(origin[1]), Math.ceil(origin[1])])) {
+            const result = compareShown(shotPng, screen, placed, ox, oy);
+            if (!best || result.bad < best.bad) best = result;
+        }
+    const { bad, lit, firstBad, blocks, evenBlocks } = best;
+    const { room, width, height } = placed;
+    const shown = `${width}x${height} in ${room.join('x')}, blocks ${blocks}, ${lit} lit pixels` +
+        (bad ? `; ${bad} wrong, first at ${firstBad}` : '');
+    if (whole && placed.scale) {
+        const { x: kx, y: ky } = placed.scale;
+        check(bad === 0 && lit > 1000 && width === kx * screen.width && height === ky * screen.height,
+              `${name}, whole pixels: ${kx}x${ky} device pixels a pixel (${shown})`);
+        check((kx + 1) * screen.width > room[0] || Math.round(((kx + 1) * screen.width * 3) / 4) > room[1],
+              `${name}, whole pixels: the largest whole factor that fits ${room.join('x')}`);
+        return placed;
+    }
+    const fourThirds = Math.abs(width * 3 - height * 4) <= 2;
+    const fills = width <= room[0] && height <= room[1] && (width === room[0] || height === room[1]);
+    check(bad === 0 && lit > 1000 && fourThirds && fills && evenBlocks,
+          `${name}: at 4:3 as large as fits, each pixel a nearest-neighbour block (${shown})`);
+    return placed;
+}
+
+// The screen of the page's program at its last picture, from the hidden
+// canvas, as RGBA bytes.
+async function screenNow(page) {
+    const { width, height, data } = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < pixels.length; i += 8192) text += String.fromCharCode(...pixels.subarray(i, i + 8192));
+        return { width: c.width, height: c.height, data: btoa(text) };
+    });
+    return { width, height, data: Buffer.from(data, 'base64') };
+}
+
+async function setWhole(page, on) {
+    if (await page.evaluate(() => document.getElementById('whole').getAttribute('aria-pressed')) !== String(on))
+        await page.locator('#whole').click();
+}
+
+// Runs the program at max on `adapter` until its picture has many points,
+// then freezes it (a hidden page); resolves to its screen.
+async function frozenPicture(page, base, adapter, what) {
+    await page.goto(`${base}?build=scatter&clock=03:04:05.06&passes=0&pace=max&adapter=${adapter}`);
+    await waitFor(page, () => / points=\d{5}/.test(window.scatterRun.picture ?? ''), `${what}: the program runs`, 20000);
     await setHidden(page, true);
+    await page.waitForTimeout(100);
+    return screenNow(page);
+}
+
+// At `ratio` device pixels a CSS pixel and each window size: the VGA
+// screen in the view, at 4:3 and, chosen, by whole factors.
+async function checkScaling(page, base, ratio, resize) {
+    const screen = await frozenPicture(page, base, 'vga', `ratio ${ratio}`);
     for (const [width, height] of [[1000, 700], [1280, 800], [641, 520], [390, 844], [1700, 1300], [500, 400]]) {
         await resize(width, height);
         await page.waitForTimeout(200);
-        const name = `${width}x${height} at ratio ${ratio}`;
-        const { placed, screen, origin } = await page.evaluate(() => {
-            const c = document.getElementById('screen'), r = document.getElementById('view').getBoundingClientRect();
-            const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            return { placed: window.scatterPlaced, origin: [r.left * devicePixelRatio, r.top * devicePixelRatio],
-                     screen: { width: c.width, height: c.height, data: Array.from(data) } };
-        });
-        const shotPng = decodePng(await page.screenshot());
-        const source = (x, y) => { const p = 4 * (y * screen.width + x); return screen.data.slice(p, p + 3).join(','); };
-        // What the screenshot shows with the view's first pixel at device
-        // pixel (ox, oy): device pixels unlike the screen's, lit pixels.
-        const compare = (ox, oy) => {
-            const at = (x, y) => { const p = 4 * ((oy + placed.top + y) * shotPng.width + ox + placed.left + x); return shotPng.rgba.slice(p, p + 3).join(','); };
-            let bad = 0, lit = 0, firstBad = null;
-            for (let y = 0; y < screen.height; ++y)
-                for (let x = 0; x < screen.width; ++x) {
-                    const want = source(x, y);
-                    if (want !== '0,0,0') ++lit;
-                    if (placed.scale) {
-                        const { x: kx, y: ky } = placed.scale;
-                        for (const [dx, dy] of [[0, 0], [kx - 1, 0], [0, ky - 1], [kx - 1, ky - 1]])
-                            if (at(x * kx + dx, y * ky + dy) !== want) ++bad, firstBad ??= `(${x}, ${y})`;
-                    } else if (want !== '0,0,0') {
-                        const i = Math.floor((x * placed.width) / screen.width), j = Math.floor((y * placed.height) / screen.height);
-                        if (at(i, j) === '0,0,0') ++bad, firstBad ??= `(${x}, ${y})`;
-                    }
-                }
-            return { bad, lit, firstBad };
-        };
-        // The view's CSS position in device pixels, rounded either way.
-        let best = null;
-        for (const ox of new Set([Math.floor(origin[0]), Math.ceil(origin[0])]))
-            for (const oy of new Set([Math.floor(origin[1]), Math.ceil(origin[1])])) {
-                const result = compare(ox, oy);
-                if (!best || result.bad < best.bad) best = result;
-            }
-        const { bad, lit, firstBad } = best;
-        if (placed.scale) {
-            const { x: kx, y: ky } = placed.scale;
-            const shape = (kx * screen.width) / (ky * screen.height);
-            check(bad === 0 && lit > 1000 && placed.width === kx * screen.width,
-                  `${name}: ${kx}x${ky} whole device pixels a pixel (${placed.width}x${placed.height}, shape ` +
-                  `${shape.toFixed(2)}), ${lit} lit pixels${bad ? `; ${bad} device pixels differ, first at ${firstBad}` : ''}`);
-            const { room } = placed;
-            check((kx + 1) * screen.width > room[0] || Math.round(((kx + 1) * screen.width * 3) / 4) > room[1],
-                  `${name}: the largest whole factor that fits ${room.join('x')}`);
-        } else {
-            check(bad === 0 && lit > 1000 && placed.width < screen.width,
-                  `${name}: reduced to ${placed.width}x${placed.height}, all ${lit} lit pixels show` +
-                  (bad ? `; ${bad} do not, first at ${firstBad}` : ''));
+        for (const whole of [false, true]) {
+            await setWhole(page, whole);
+            await checkShown(page, `${width}x${height} at ratio ${ratio}`, screen);
         }
+        await setWhole(page, false);
         if (ratio === 1 && width === 1000) await shot(page, 'desktop');
     }
     await setHidden(page, false);
+}
+
+// Every adapter's screen at 4:3 and by whole factors, in a window of
+// 1000x700; and a view whose height is exactly twice the screen's takes
+// the factor 2 that fits it to the pixel. The choice outlives a reload.
+async function checkAdapters(page, base) {
+    await page.setViewportSize({ width: 1000, height: 700 });
+    for (const adapter of ['cga', 'mcga', 'ega', 'ega64', 'egamono', 'herc', 'vga', 'pc3270']) {
+        const screen = await frozenPicture(page, base, adapter, adapter);
+        await checkShown(page, `${adapter} ${screen.width}x${screen.height}`, screen);
+        await shot(page, `adapter-${adapter}`);
+        await setWhole(page, true);
+        await checkShown(page, `${adapter} ${screen.width}x${screen.height}`, screen);
+        await setWhole(page, false);
+        await setHidden(page, false);
+    }
+    await page.setViewportSize({ width: 1400, height: 1300 });
+    const screen = await frozenPicture(page, base, 'vga', 'an exact fit');
+    await page.addStyleTag({ content: '.frame { flex: none !important; height: 970px; width: 1290px; }' });
+    await setWhole(page, true);
+    await page.waitForTimeout(200);
+    const placed = await checkShown(page, 'a view of exactly 1280x960', screen);
+    check(placed.room.join('x') === '1280x960' && placed.scale?.x === 2 && placed.scale?.y === 2,
+          `a view of ${placed.room.join('x')} takes 2x2 whole pixels: ${JSON.stringify(placed.scale)}`);
+    await page.reload();
+    check(await page.evaluate(() => document.getElementById('whole').getAttribute('aria-pressed')) === 'true',
+          'the choice of whole pixels is kept for the next visit');
+    await setWhole(page, false);
+    await page.setViewportSize({ width: 1000, height: 700 });
 }
 
 // --- the run ---
@@ -597,6 +821,8 @@ try {
     await checkBadAddress(page, url);
     await checkQuotedValues(page, url);
     await checkForgivingAddress(page, url);
+    await checkPlusSign(page, url);
+    await checkSlowPace(page, url);
     await checkPictureLines(page, url);
     await checkHidden(page, url);
     await checkFocus(page, url);
@@ -605,6 +831,7 @@ try {
     await checkAxe(page, url, 'desktop, before start');
     await checkReducedMotion(page, url);
     await checkSave(page, url);
+    await checkAdapters(page, url);
     await checkScaling(page, url, 1, (width, height) => page.setViewportSize({ width, height }));
     await context.close();
     page = await open({ width: 390, height: 844 }, { hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 'phone');

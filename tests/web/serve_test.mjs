@@ -42,14 +42,19 @@ function makeSite() {
     writeFileSync(join(scratch, 'outside.txt'), 'outside the folder\n');
     mkdirSync(join(scratch, 'outdir'));
     writeFileSync(join(scratch, 'outdir', 'index.html'), 'outside\n');
+    // A sibling whose name starts with the folder's: outside all the same.
+    mkdirSync(join(scratch, 'site2'));
+    writeFileSync(join(scratch, 'site2', 'index.html'), 'a sibling\n');
     symlinkSync('/etc/passwd', join(site, 'leak.txt'));
     symlinkSync('../outside.txt', join(site, 'up.txt'));
     symlinkSync(join(scratch, 'outdir'), join(site, 'outdir'));
+    symlinkSync('../site2', join(site, 'sibling'));
     symlinkSync('page.js', join(site, 'alias.js'));
     symlinkSync('sub', join(site, 'alias'));
     symlinkSync('loop', join(site, 'loop'));
     execFileSync('mkfifo', [join(site, 'pipe')]);
-    for (const path of [scratch, site, join(site, 'sub'), join(site, 'd é'), join(scratch, 'outdir')])
+    for (const path of [scratch, site, join(site, 'sub'), join(site, 'd é'), join(scratch, 'outdir'),
+                        join(scratch, 'site2')])
         chmodSync(path, 0o755);
 }
 
@@ -119,6 +124,8 @@ test('paths: regular files inside the folder only, a folder as its index', async
         ['/up.txt', 404],
         ['/outdir/', 404],
         ['/outdir/index.html', 404],
+        ['/sibling/', 404],
+        ['/sibling/index.html', 404],
         ['/loop', 404],
         ['/pipe', 404],
         ['/empty/', 404],
