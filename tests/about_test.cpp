@@ -64,6 +64,8 @@ const Program Programs[] = {
     {"scatter87-render", SCATTER87_RENDER_INSTALLED, "--help", "--version"},
     {"scatter-saver", SCATTER_SAVER_INSTALLED, "--help", "--version"},
     {"scatter87-saver", SCATTER87_SAVER_INSTALLED, "-help", "-version"},
+    {"scatter-atlas", SCATTER_ATLAS, "--help", "--version"},
+    {"scatter-atlas", SCATTER_ATLAS_INSTALLED, "--help", "--version"},
 };
 
 TEST(About, EveryProgramAnswersHelpAndVersionWithoutADisplay) {

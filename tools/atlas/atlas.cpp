@@ -15,28 +15,45 @@
 #include <string>
 #include <vector>
 
+#include "platform/about.h"
 #include "platform/display/setting_forms.h"
 #include "platform/quoted.h"
 #include "tools/atlas/atlas.h"
 #include "tools/atlas/sweep.h"
 
-#ifndef SCATTER_VERSION
-#define SCATTER_VERSION "unknown"
-#endif
-
 namespace {
 
-constexpr const char* Usage = R"(usage:
-  scatter-atlas sweep DB [--build scatter|scatter87|both] [--from CLOCK] [--to CLOCK]
-                         [--passes N] [--threads N]
-  scatter-atlas top DB [--build B] [--by MEASURE] [--limit N] [--json] [--page URL]
-  scatter-atlas like DB CLOCK [--build B] [--limit N] [--json] [--page URL]
-  scatter-atlas find PNG [DB] [--passes N] [--threads N] [--json] [--page URL]
-  scatter-atlas export DB [--limit N] [--output FILE]
-  scatter-atlas sheet DB (--top MEASURE | --like CLOCK | --from CLOCK --to CLOCK)
-                      [--build B] [--limit N] [--columns N] --png FILE
-  scatter-atlas --help | --version
+constexpr const char* Usage =
+    R"(usage: scatter-atlas sweep DB [--build scatter|scatter87|both] [--from CLOCK]
+                           [--to CLOCK] [--passes N] [--threads N]
+       scatter-atlas top DB [--build B] [--by MEASURE] [--limit N] [--json] [--page URL]
+       scatter-atlas like DB CLOCK [--build B] [--limit N] [--json] [--page URL]
+       scatter-atlas find PNG [DB] [--passes N] [--threads N] [--json] [--page URL]
+       scatter-atlas export DB [--limit N] [--output FILE]
+       scatter-atlas sheet DB (--top MEASURE | --like CLOCK | --from CLOCK --to CLOCK)
+                           [--build B] [--limit N] [--columns N] --png FILE
+       scatter-atlas --help | --version
 CLOCK is HH:MM:SS.hh; MEASURE is lit, offscreen, fill, symmetry or colours.
+)";
+
+constexpr const char* Help = R"(
+Sweeps the first picture of every clock of the day of both builds into a
+SQLite database (an atlas) with its measures, and then ranks them, finds the
+pictures alike, tells which clock drew a PNG file and makes contact sheets.
+
+  sweep   draw the clocks of the range that have no row yet (stopped, it goes
+          on where it stopped); --threads worker processes (one a core)
+  top     the best pictures by a measure (lit by default), highest first
+  like    the pictures whose likeness signature is nearest to CLOCK's
+  find    which clock and build drew PNG, whole or stopped after two passes
+  export  the day's best pictures by each measure as JSON, for the gallery
+  sheet   a contact sheet of labelled thumbnails, written to --png FILE
+  --json       JSON lines in place of the table (top, like, find)
+  --page URL   the page that the links open (index.html)
+  --help       print this help and exit
+  --version    print the version and exit
+
+See the manual page scatter-atlas(6).
 )";
 
 [[noreturn]] void UsageError(const std::string& what) {
@@ -608,14 +625,8 @@ int main(int argc, char** argv) {
     try {
         if (argc < 2) UsageError("no command");
         const std::string_view command = argv[1];
-        if (command == "--help" || command == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (command == "--version") {
-            std::printf("scatter-atlas %s\n", SCATTER_VERSION);
-            return 0;
-        }
+        if (const AboutWord word = AboutWordOf(command); word != AboutWord::None)
+            return PrintAbout(word, "scatter-atlas", std::string(Usage) + Help);
         Arguments arguments(argc, argv, 2);
         if (command == "sweep") return SweepCommand(arguments);
         if (command == "top") return TopCommand(arguments);
