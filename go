@@ -52,7 +52,7 @@ usage() {
 
 # What building and running the programs needs (SQLite for scatter-atlas).
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev
-              libsqlite3-dev)
+              libxrandr-dev libsqlite3-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
 # What building the Debian packages needs besides (the rest of debian/control's
@@ -62,12 +62,12 @@ package_packages=("${install_packages[@]}" dpkg-dev debhelper)
 repository_packages=(apt-utils gnupg xz-utils)
 # What the tests need besides: the formatter of the sources (whose version,
 # 14 on Debian 12, .clang-format was written for), the test and benchmark
-# libraries, a virtual X display with a window manager and a keyboard typist,
-# a headless Wayland desktop with its screenshot and keyboard tools, the
-# package checkers, and what makes clean Debian systems and serves a
-# repository to them.
+# libraries, a virtual X display with a window manager, a keyboard typist and
+# xrandr (monitors of its own on it), a headless Wayland desktop with its
+# screenshot and keyboard tools, the package checkers, and what makes clean
+# Debian systems and serves a repository to them.
 test_packages=(clang-format libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-               xvfb xauth xdotool x11-utils x11-xkb-utils openbox
+               xvfb xauth xdotool x11-utils x11-xkb-utils x11-xserver-utils openbox
                sway grim wtype lintian desktop-file-utils appstream
                "${repository_packages[@]}" debootstrap python3 faketime)
 # What the web page needs: the wasm compiler and node (for the wasm renderers,

@@ -64,6 +64,10 @@ const Program Programs[] = {
     {"scatter87-render", SCATTER87_RENDER_INSTALLED, "--help", "--version"},
     {"scatter-saver", SCATTER_SAVER_INSTALLED, "--help", "--version"},
     {"scatter87-saver", SCATTER87_SAVER_INSTALLED, "-help", "-version"},
+    {"scatter-background", SCATTER_BACKGROUND, "--help", "-version"},
+    {"scatter87-background", SCATTER87_BACKGROUND, "-help", "--version"},
+    {"scatter-background", SCATTER_BACKGROUND_INSTALLED, "-help", "--version"},
+    {"scatter87-background", SCATTER87_BACKGROUND_INSTALLED, "--help", "-version"},
     {"scatter-atlas", SCATTER_ATLAS, "--help", "--version"},
     {"scatter-atlas", SCATTER_ATLAS_INSTALLED, "--help", "--version"},
 };
@@ -145,6 +149,9 @@ TEST(About, OptionsTakeTheWordsInPlaceOfAnOption) {
         {SCATTER_SAVER, "-passes 3 -version", 0},
         {SCATTER_SAVER, "-passes -help", 2},
         {SCATTER_SAVER, "---help", 2},
+        {SCATTER_BACKGROUND, "-same -pace 5 --version", 0},
+        {SCATTER_BACKGROUND, "-pace --help", 2},
+        {SCATTER87_BACKGROUND_INSTALLED, "--helpx", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.arguments);

@@ -194,4 +194,40 @@ TEST(ScaleMap, ShrinkingKeepsTheTablesConsistent) {
     }
 }
 
+// Several areas of one window (the monitors of a root window): each picture
+// is letterboxed in its own area, clipped to the window, placed in window
+// coordinates; areas outside the window are dropped, and with none left the
+// window is one area.
+TEST(ScaleMap, EachAreaHasAPictureOfItsOwn) {
+    struct Placed {
+        int left, top, width, height;
+    };
+    const struct {
+        const char* what;
+        std::vector<PictureArea> areas;
+        std::vector<Placed> placed;
+    } cases[] = {
+        {"two side by side, different sizes",
+         {{0, 0, 1024, 768}, {1024, 0, 800, 600}},
+         {{0, 0, 1024, 768}, {1024, 0, 800, 600}}},
+        {"a wide one letterboxed in its own rectangle",
+         {{0, 0, 1024, 768}, {1024, 0, 800, 450}},
+         {{0, 0, 1024, 768}, {1124, 0, 600, 450}}},
+        {"clipped to the window", {{1024, 600, 1600, 1200}}, {{1312, 600, 224, 168}}},
+        {"outside the window: the whole window", {{1824, 0, 100, 100}}, {{400, 0, 1024, 768}}},
+        {"none: the whole window", {}, {{400, 0, 1024, 768}}},
+    };
+    for (const auto& c : cases) {
+        const auto maps = BuildScaleMaps(640, 480, 1824, 768, c.areas);
+        ASSERT_EQ(maps.size(), c.placed.size()) << c.what;
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            EXPECT_EQ(maps[i].left, c.placed[i].left) << c.what;
+            EXPECT_EQ(maps[i].top, c.placed[i].top) << c.what;
+            EXPECT_EQ(maps[i].width, c.placed[i].width) << c.what;
+            EXPECT_EQ(maps[i].height, c.placed[i].height) << c.what;
+            EXPECT_EQ(maps[i].columnOf.size(), static_cast<std::size_t>(maps[i].width)) << c.what;
+        }
+    }
+}
+
 } // namespace

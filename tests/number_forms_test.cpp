@@ -12,6 +12,7 @@
 #include "platform/display/display_settings.h"
 #include "platform/display/setting_forms.h"
 #include "platform/files/png.h"
+#include "tools/background_options.h"
 #include "tools/render_options.h"
 #include "tools/saver_options.h"
 
@@ -48,6 +49,14 @@ std::optional<SaverOptions> Saver(const char* flag, const std::string& text) {
     const std::vector<std::string_view> args = {flag, text};
     SaverOptions options;
     if (!ParseSaverOptions(args, nullptr, options).empty()) return {};
+    return options;
+}
+
+// The background programs' options after their command line "FLAG TEXT".
+std::optional<BackgroundOptions> Background(const char* flag, const std::string& text) {
+    const std::vector<std::string_view> args = {flag, text};
+    BackgroundOptions options;
+    if (!ParseBackgroundOptions(args, options).empty()) return {};
     return options;
 }
 
@@ -93,6 +102,18 @@ const NumberTaker Takers[] = {
          const auto options = Saver("-pace", text);
          if (!options || !options->display.pace) return {};
          return *options->display.pace;
+     }},
+    {"background -passes", 1, LargestPassCount,
+     [](const std::string& text) -> std::optional<std::int64_t> {
+         const auto options = Background("-passes", text);
+         if (!options) return {};
+         return options->passes;
+     }},
+    {"background -pace", 1, LargestPace,
+     [](const std::string& text) -> std::optional<std::int64_t> {
+         const auto options = Background("-pace", text);
+         if (!options || !options->pace) return {};
+         return *options->pace;
      }},
     {"SCATTER_PACE", 1, LargestPace, PaceSetting},
     {"SCATTER_WINDOW width", 1, LargestWindowSide, WindowWidth},

@@ -18,6 +18,28 @@ std::string_view Trimmed(std::string_view text) {
 
 } // namespace
 
+std::string ParseDrawingOption(std::string_view option, std::string_view value,
+                               std::int16_t& passes, std::optional<std::uint32_t>& pace,
+                               std::optional<int>& adapter) {
+    if (option == "-passes") {
+        const auto number = ParseWholeNumber(value, 1, LargestPassCount);
+        if (!number)
+            return "-passes needs a number from 1 to " + std::to_string(LargestPassCount) +
+                   ", not " + Quoted(value);
+        passes = static_cast<std::int16_t>(*number);
+    } else if (option == "-pace") {
+        const auto number = ParseWholeNumber(value, 1, LargestPace);
+        if (!number)
+            return "-pace needs points per second from 1 to " + std::to_string(LargestPace) +
+                   ", not " + Quoted(value);
+        pace = static_cast<std::uint32_t>(*number);
+    } else {
+        adapter = ParseAdapter(value);
+        if (!adapter) return "-adapter has no adapter " + Quoted(value);
+    }
+    return {};
+}
+
 std::optional<unsigned long> ParseWindowId(std::string_view text) {
     text = Trimmed(text);
     int base = 10;
@@ -54,21 +76,10 @@ std::string ParseSaverOptions(std::span<const std::string_view> args, const char
         if (option == "-window-id") {
             given = ParseWindowId(value);
             if (!given) return "-window-id needs a window id, not " + Quoted(value);
-        } else if (option == "-passes") {
-            const auto passes = ParseWholeNumber(value, 1, LargestPassCount);
-            if (!passes)
-                return "-passes needs a number from 1 to " + std::to_string(LargestPassCount) +
-                       ", not " + Quoted(value);
-            options.passes = static_cast<std::int16_t>(*passes);
-        } else if (option == "-pace") {
-            const auto pace = ParseWholeNumber(value, 1, LargestPace);
-            if (!pace)
-                return "-pace needs points per second from 1 to " + std::to_string(LargestPace) +
-                       ", not " + Quoted(value);
-            options.display.pace = static_cast<std::uint32_t>(*pace);
         } else {
-            options.display.adapter = ParseAdapter(value);
-            if (!options.display.adapter) return "-adapter has no adapter " + Quoted(value);
+            const std::string error = ParseDrawingOption(
+                option, value, options.passes, options.display.pace, options.display.adapter);
+            if (!error.empty()) return error;
         }
     }
     std::optional<unsigned long> daemon;

@@ -24,6 +24,13 @@ struct SaverOptions {
 // 0xFFFFFFFF, with blanks around it allowed; nothing otherwise.
 std::optional<unsigned long> ParseWindowId(std::string_view text);
 
+// Reads the value of -passes, -pace or -adapter (`option`, written with one
+// dash) into the field it sets; the reason when it is not in its form, empty
+// on success. Shared with the background program.
+std::string ParseDrawingOption(std::string_view option, std::string_view value,
+                               std::int16_t& passes, std::optional<std::uint32_t>& pace,
+                               std::optional<int>& adapter);
+
 // Reads the options (-root, -window-id ID, -passes N, -pace N, -adapter
 // NAME, each also with two dashes, the last of each counting) and the value
 // of XSCREENSAVER_WINDOW (null when it is not set) into `options`. A window

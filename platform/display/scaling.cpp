@@ -55,3 +55,23 @@ ScaleMap BuildScaleMap(int screenWidth, int screenHeight, int windowWidth, int w
     map.firstRow = FirstCells(map.rowOf, screenHeight);
     return map;
 }
+
+std::vector<ScaleMap> BuildScaleMaps(int screenWidth, int screenHeight, int windowWidth,
+                                     int windowHeight, const std::vector<PictureArea>& areas) {
+    std::vector<ScaleMap> maps;
+    for (const PictureArea& area : areas) {
+        const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+        const auto right = static_cast<int>(
+            std::min(std::int64_t{area.x} + area.width, std::int64_t{windowWidth}));
+        const auto bottom = static_cast<int>(
+            std::min(std::int64_t{area.y} + area.height, std::int64_t{windowHeight}));
+        if (left >= right || top >= bottom) continue;
+        ScaleMap map = BuildScaleMap(screenWidth, screenHeight, right - left, bottom - top);
+        map.left += left;
+        map.top += top;
+        maps.push_back(std::move(map));
+    }
+    if (maps.empty())
+        maps.push_back(BuildScaleMap(screenWidth, screenHeight, windowWidth, windowHeight));
+    return maps;
+}

@@ -19,3 +19,17 @@ struct ScaleMap {
 
 // The map of a screen of the given size into a window of the given size.
 ScaleMap BuildScaleMap(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
+
+// A rectangle of a window that shows a picture of its own (a monitor's part
+// of a root window that spans several).
+struct PictureArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PictureArea&) const = default;
+};
+
+// The maps of a screen into `areas` of a window: each area clipped to the
+// window (one left with nothing is dropped), each map's `left` and `top` in
+// the window's coordinates, so that no picture crosses from one area into
+// another. The whole window is the one area when none is left.
+std::vector<ScaleMap> BuildScaleMaps(int screenWidth, int screenHeight, int windowWidth,
+                                     int windowHeight, const std::vector<PictureArea>& areas);

@@ -1,6 +1,7 @@
 #include "platform/sdl/internal.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdio>
 #include <string>
@@ -15,8 +16,29 @@ struct Watch {
     int width = 0, height = 0;
     bool gone = false;
     int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+    bool root = false;
+    int randrEvent = -1; // RandR's first event, when the server has the monitor list
+    int pollsSinceRead = 0;
+    std::vector<PictureArea> monitors;
 };
 Watch Watched;
+
+// Polls between two readings of the monitor list without an event saying it
+// changed (about two seconds at 20 frames a second): not every change of it
+// comes with one.
+constexpr int PollsBetweenMonitorReads = 40;
+
+void ReadMonitors() {
+    Watched.monitors.clear();
+    Watched.pollsSinceRead = 0;
+    if (Watched.randrEvent < 0) return;
+    int count = 0;
+    XRRMonitorInfo* list = XRRGetMonitors(Watched.x, Watched.window, True, &count);
+    for (int i = 0; i < count; ++i)
+        Watched.monitors.push_back(
+            PictureArea{list[i].x, list[i].y, list[i].width, list[i].height});
+    if (list) XRRFreeMonitors(list);
+}
 
 // Errors that say the watched window went while a request about it was on
 // its way, on our connection or SDL's, mark it gone; any other error on our
@@ -77,16 +99,29 @@ bool ForeignWindowWatch(unsigned long& window, int& width, int& height, std::str
     }
     width = Watched.width = attributes.width;
     height = Watched.height = attributes.height;
+    // The root window's monitors, each to get a picture of its own.
+    Watched.root = window == DefaultRootWindow(Watched.x);
+    int randrError = 0, major = 0, minor = 0;
+    if (Watched.root && XRRQueryExtension(Watched.x, &Watched.randrEvent, &randrError) &&
+        XRRQueryVersion(Watched.x, &major, &minor) && (major > 1 || minor >= 5)) {
+        XRRSelectInput(Watched.x, window, RRScreenChangeNotifyMask);
+    } else {
+        Watched.randrEvent = -1;
+    }
+    ReadMonitors();
     return true;
 }
 
 ForeignWindowChange ForeignWindowPoll(int& width, int& height) {
     if (!Watched.x) return ForeignWindowChange::Same;
-    bool resized = false;
+    bool resized = false, rearranged = false;
     while (!Watched.gone && XPending(Watched.x) > 0) {
         XEvent event;
         XNextEvent(Watched.x, &event);
-        if (event.type == DestroyNotify && event.xdestroywindow.window == Watched.window) {
+        if (Watched.randrEvent >= 0 && event.type == Watched.randrEvent + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&event);
+            rearranged = true;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == Watched.window) {
             Watched.gone = true;
         } else if (event.type == ConfigureNotify && event.xconfigure.window == Watched.window &&
                    (event.xconfigure.width != Watched.width ||
@@ -97,9 +132,16 @@ ForeignWindowChange ForeignWindowPoll(int& width, int& height) {
         }
     }
     if (Watched.gone) return ForeignWindowChange::Gone;
+    if (rearranged ||
+        (Watched.randrEvent >= 0 && ++Watched.pollsSinceRead >= PollsBetweenMonitorReads))
+        ReadMonitors();
     width = Watched.width;
     height = Watched.height;
     return resized ? ForeignWindowChange::Resized : ForeignWindowChange::Same;
+}
+
+const std::vector<PictureArea>& ForeignWindowMonitors() {
+    return Watched.monitors;
 }
 
 void ForeignWindowStop() {

@@ -30,6 +30,7 @@
 
 #include "platform/display/display_settings.h"
 #include "platform/display/pacer.h"
+#include "platform/display/scaling.h"
 #include "platform/saver.h"
 
 namespace sdl {
@@ -147,6 +148,11 @@ enum class ForeignWindowChange { Same, Resized, Gone };
 // What happened since the last look, without waiting; the new size after Resized.
 ForeignWindowChange ForeignWindowPoll(int& width, int& height);
 void ForeignWindowStop();
+// The monitors that the watched window spans when it is the root window
+// (RandR's monitor list, in the root's coordinates), as of the last poll, so
+// that each shows a picture of its own; empty for any other window, or on a
+// server without the list.
+const std::vector<PictureArea>& ForeignWindowMonitors();
 
 // --- wayland_buffers.cpp ---
 // Presenting on native Wayland. SDL 2.26 gives a Wayland window no software

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/display/changed_tiles.h"
+#include "platform/display/paint.h"
 #include "platform/display/scaling.h"
 #include "platform/sdl/internal.h"
 
@@ -19,16 +20,21 @@ namespace {
 
 struct Picture {
     int width = 0, height = 0; // the mode's pixels
-    ScaleMap map;
-    Uint32 colours[16] = {};        // TheScreen.palette in the window's pixel format
-    std::uint32_t palette[16] = {}; // the palette `colours` was made from
-    SDL_Surface* shadow = nullptr;  // only when the window's pixels are not 32-bit
+    // Where the pictures go: one for the window, or one for each monitor of
+    // a root window that spans several; in window coordinates.
+    std::vector<ScaleMap> maps;
+    std::vector<PictureArea> areas;        // the monitors the maps were made for
+    int windowWidth = 0, windowHeight = 0; // ... and the window's size
+    Uint32 colours[16] = {};               // TheScreen.palette in the window's pixel format
+    std::uint32_t palette[16] = {};        // the palette `colours` was made from
+    SDL_Surface* shadow = nullptr;         // only when the window's pixels are not 32-bit
     ChangedRegion changed;
     ChangedTiles lit; // where anything was drawn since the screen was last cleared
     bool redrawAll = true;
     std::vector<SDL_Rect> rects;
-    std::vector<SDL_Rect> missed; // Wayland: what the buffer drawn into lacks
-    std::string failure;          // why the window cannot be drawn
+    std::vector<std::size_t> rectMaps; // the map of each of `rects`
+    std::vector<SDL_Rect> missed;      // Wayland: what the buffer drawn into lacks
+    std::string failure;               // why the window cannot be drawn
 };
 Picture ThePicture;
 
@@ -45,42 +51,22 @@ SDL_Surface* DrawingSurface(SDL_Surface* windowSurface) {
     return ThePicture.shadow;
 }
 
-// Fills picture columns [left, right) and rows [top, bottom) of `surface` from TheScreen.
-// A screen row that is all background is a fill (a cleared screen's rows
-// mostly are); a window row that shows the same screen row as the one above
-// is otherwise a copy of it.
-void DrawPicturePart(SDL_Surface* surface, int left, int right, int top, int bottom) {
-    const ScaleMap& map = ThePicture.map;
-    if (left >= right) return;
-    const int first = map.columnOf[static_cast<std::size_t>(left)];
-    const int last = map.columnOf[static_cast<std::size_t>(right - 1)];
-    const Uint32* above = nullptr;
-    int aboveRow = -1;
-    bool aboveBlank = false;
-    for (int y = top; y < bottom; ++y) {
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                              std::ptrdiff_t{map.top + y} * surface->pitch) +
-                    map.left;
-        const int row = map.rowOf[static_cast<std::size_t>(y)];
-        if (row != aboveRow) {
-            const std::uint8_t* in = TheScreen.pixels[row];
-            aboveBlank = std::all_of(in + first, in + last + 1,
-                                     [](std::uint8_t c) { return (c & 15) == 0; });
-            if (!aboveBlank)
-                for (int x = left; x < right; ++x)
-                    out[x] = ThePicture.colours[in[map.columnOf[static_cast<std::size_t>(x)]] & 15];
-        } else if (!aboveBlank) {
-            std::memcpy(out + left, above + left, static_cast<std::size_t>(right - left) * 4);
-        }
-        if (aboveBlank) std::fill(out + left, out + right, ThePicture.colours[0]);
-        above = out;
-        aboveRow = row;
-    }
+// Fills picture columns [left, right) and rows [top, bottom) of the picture
+// `map` places in `surface` from TheScreen.
+void DrawPicturePart(SDL_Surface* surface, const ScaleMap& map, int left, int right, int top,
+                     int bottom) {
+    const PixelTarget target{
+        reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                         std::ptrdiff_t{map.top} * surface->pitch) +
+            map.left,
+        surface->pitch / 4};
+    PaintPicturePart(target, map, ThePicture.colours, {&TheScreen.pixels[0][0], ScreenMaxWidth},
+                     left, right, top, bottom);
 }
 
-// The picture rectangle of screen columns [x0, x1) and rows [y0, y1).
-SDL_Rect PictureRect(int x0, int x1, int y0, int y1) {
-    const ScaleMap& map = ThePicture.map;
+// The picture rectangle of screen columns [x0, x1) and rows [y0, y1) in the
+// picture `map` places.
+SDL_Rect PictureRect(const ScaleMap& map, int x0, int x1, int y0, int y1) {
     const int left = map.firstColumn[static_cast<std::size_t>(x0)];
     const int right = map.firstColumn[static_cast<std::size_t>(x1)];
     const int top = map.firstRow[static_cast<std::size_t>(y0)];
@@ -88,13 +74,21 @@ SDL_Rect PictureRect(int x0, int x1, int y0, int y1) {
     return SDL_Rect{left, top, right - left, bottom - top};
 }
 
-// Gathers what changed as picture rectangles.
+// Gathers what changed as window rectangles, in each picture.
 void CollectChangedRects() {
     ThePicture.rects.clear();
+    ThePicture.rectMaps.clear();
     ThePicture.changed.Take(ThePicture.width, ThePicture.height,
                             [](int left, int right, int top, int bottom) {
-                                const SDL_Rect rect = PictureRect(left, right, top, bottom);
-                                if (rect.w > 0 && rect.h > 0) ThePicture.rects.push_back(rect);
+                                for (std::size_t i = 0; i < ThePicture.maps.size(); ++i) {
+                                    const ScaleMap& map = ThePicture.maps[i];
+                                    SDL_Rect rect = PictureRect(map, left, right, top, bottom);
+                                    if (rect.w <= 0 || rect.h <= 0) continue;
+                                    rect.x += map.left;
+                                    rect.y += map.top;
+                                    ThePicture.rects.push_back(rect);
+                                    ThePicture.rectMaps.push_back(i);
+                                }
                             });
 }
 
@@ -131,18 +125,23 @@ SDL_Surface* WindowPixels(bool& stale) {
     return surface;
 }
 
-// Draws picture rectangles (window coordinates) into `surface`.
-void DrawRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects) {
-    const ScaleMap& map = ThePicture.map;
-    for (const SDL_Rect& rect : rects)
-        DrawPicturePart(surface, rect.x - map.left, rect.x - map.left + rect.w, rect.y - map.top,
-                        rect.y - map.top + rect.h);
+// Draws window rectangles of the pictures into `surface`: rects[i] of the
+// picture of maps[mapOf[i]], or of the first when `mapOf` is empty.
+void DrawRects(SDL_Surface* surface, const std::vector<SDL_Rect>& rects,
+               const std::vector<std::size_t>& mapOf = {}) {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const SDL_Rect& rect = rects[i];
+        const ScaleMap& map = ThePicture.maps[mapOf.empty() ? 0 : mapOf[i]];
+        DrawPicturePart(surface, map, rect.x - map.left, rect.x - map.left + rect.w,
+                        rect.y - map.top, rect.y - map.top + rect.h);
+    }
 }
 
-// Fills `surface` black and draws the whole picture.
+// Fills `surface` black and draws every picture whole.
 void DrawWhole(SDL_Surface* surface) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    DrawPicturePart(surface, 0, ThePicture.map.width, 0, ThePicture.map.height);
+    for (const ScaleMap& map : ThePicture.maps)
+        DrawPicturePart(surface, map, 0, map.width, 0, map.height);
 }
 
 } // namespace
@@ -157,11 +156,17 @@ bool Present() {
     if (!windowSurface) return ThePicture.failure.empty() || CannotDraw(ThePicture.failure);
     SDL_Surface* surface = DrawingSurface(windowSurface);
     if (!surface) return CannotDraw(std::string("no memory for the picture: ") + SDL_GetError());
-    ScaleMap& map = ThePicture.map;
-    if (map.windowWidth != windowSurface->w || map.windowHeight != windowSurface->h ||
-        map.screenWidth != ThePicture.width || map.screenHeight != ThePicture.height) {
-        map =
-            BuildScaleMap(ThePicture.width, ThePicture.height, windowSurface->w, windowSurface->h);
+    // A root window that spans several monitors shows a picture in each.
+    const std::vector<PictureArea>& areas = ForeignWindowMonitors();
+    if (ThePicture.maps.empty() || ThePicture.windowWidth != windowSurface->w ||
+        ThePicture.windowHeight != windowSurface->h ||
+        ThePicture.maps[0].screenWidth != ThePicture.width ||
+        ThePicture.maps[0].screenHeight != ThePicture.height || ThePicture.areas != areas) {
+        ThePicture.maps = BuildScaleMaps(ThePicture.width, ThePicture.height, windowSurface->w,
+                                         windowSurface->h, areas);
+        ThePicture.areas = areas;
+        ThePicture.windowWidth = windowSurface->w;
+        ThePicture.windowHeight = windowSurface->h;
         ThePicture.redrawAll = true;
     }
     if (UpdateColours(surface->format)) ThePicture.redrawAll = true;
@@ -173,15 +178,11 @@ bool Present() {
         ThePicture.rects.assign(1, everything);
     } else {
         CollectChangedRects();
-        for (SDL_Rect& rect : ThePicture.rects) {
-            rect.x += map.left;
-            rect.y += map.top;
-        }
         if (stale) {
             DrawWhole(surface);
         } else {
-            DrawRects(surface, ThePicture.rects);
-            DrawRects(surface, ThePicture.missed);
+            DrawRects(surface, ThePicture.rects, ThePicture.rectMaps);
+            DrawRects(surface, ThePicture.missed); // Wayland: one picture
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

@@ -4,6 +4,9 @@
 // its driver files in its own data folder, and nowhere else.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/e2e/background.h"
 #include "tests/e2e/session.h"
 
 namespace fs = std::filesystem;
@@ -186,6 +190,37 @@ TEST_P(Installed, AtlasSweepsWithItsInstalledWorkers) {
     }
 }
 
+// The installed backgrounds, started from an empty folder, draw on the root
+// window the pictures of the clock they announce (their driver files found
+// from their own folder), and end with 0 on SIGTERM.
+TEST_P(Installed, BackgroundsDrawOnTheRootFromAnEmptyFolder) {
+    for (const auto& [program, renderer] : {std::pair{"scatter-background", SCATTER_RENDER},
+                                            std::pair{"scatter87-background", SCATTER87_RENDER}}) {
+        SCOPED_TRACE(program);
+        VirtualDisplay display(640, 480);
+        TempFolder empty;
+        Program started((programs_ / program).string(), {"-passes", "1000"},
+                        {{"DISPLAY", display.Name()},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SCATTER_CLOCK", Clock},
+                         {"SCATTER_PACE", std::nullopt},
+                         {"SCATTER_ADAPTER", std::nullopt}},
+                        empty.Path());
+        const auto clocks = WaitForClocks(started, {"screen"}, Patience);
+        ASSERT_EQ(clocks.size(), 1u) << started.Output() << started.Errors();
+        EXPECT_EQ(clocks.at("screen"), Clock);
+        const Window root = DefaultRootWindow(display.X());
+        EXPECT_GE(WaitForGroupPrefix(
+                      started, [&] { return Capture(display, root); },
+                      RenderingOf(renderer, Clock, 40), 1001, Patience),
+                  1001);
+        kill(started.Pid(), SIGTERM);
+        EXPECT_EQ(started.Wait(Patience), 0);
+        EXPECT_EQ(started.Errors(), "");
+        EXPECT_EQ(empty.Files(), (std::vector<std::string>{".stderr", ".stdout"}));
+    }
+}
+
 // The menu entries start the installed programs and the savers' entries for
 // MATE's screen saver start the installed savers; they and the AppStream
 // description (with the licence and every release of the changelog) pass
@@ -222,6 +257,7 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
     const std::string appstream = ReadFile(metainfo);
     EXPECT_NE(appstream.find("<project_license>MIT</project_license>"), std::string::npos);
     EXPECT_NE(appstream.find("<binary>scatter87-saver</binary>"), std::string::npos);
+    EXPECT_NE(appstream.find("<binary>scatter87-background</binary>"), std::string::npos);
     std::istringstream changelog(ReadFile(SCATTER_SOURCE_DIR "/packaging/changelog"));
     int versions = 0;
     for (std::string line; std::getline(changelog, line);) {
@@ -263,8 +299,9 @@ TEST_P(Installed, DesktopFilesAndAppStreamValidate) {
 TEST_P(Installed, ManualPagesReadWellAt80Columns) {
     TempFolder scratch;
     std::string output;
-    for (const char* page : {"scatter", "scatter87", "scatter-render", "scatter87-render",
-                             "scatter-saver", "scatter87-saver", "scatter-atlas"}) {
+    for (const char* page :
+         {"scatter", "scatter87", "scatter-render", "scatter87-render", "scatter-saver",
+          "scatter87-saver", "scatter-background", "scatter87-background", "scatter-atlas"}) {
         SCOPED_TRACE(page);
         const fs::path path = prefix_ / "share/man/man6" / (std::string(page) + ".6.gz");
         ASSERT_EQ(Shell("MANWIDTH=80 man --warnings -l '" + path.string() + "'", output, scratch),
@@ -354,7 +391,9 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
                 EXPECT_EQ(output.find(section), std::string::npos)
                     << section << " in " << entry.path().filename();
         }
-    EXPECT_EQ(programs, 9);
+    // The programs, renderers, backgrounds and savers of both builds, the
+    // atlas and its two workers.
+    EXPECT_EQ(programs, 11);
 }
 
 } // namespace

@@ -135,10 +135,20 @@ std::string HeadlessCompositor::OutputOf(pid_t pid) const {
 }
 
 Image HeadlessCompositor::Capture() const {
+    return Capture("HEADLESS-1");
+}
+
+Image HeadlessCompositor::Capture(const std::string& name) const {
     const std::string path = folder_.Path() + "/shot.png";
     std::filesystem::remove(path);
-    Run({SCATTER_GRIM, "-o", "HEADLESS-1", "-t", "png", "-l", "0", path}, "/dev/null");
+    Run({SCATTER_GRIM, "-o", name, "-t", "png", "-l", "0", path}, "/dev/null");
     return ReadPng(path).value_or(Image{});
+}
+
+void HeadlessCompositor::Command(const std::vector<std::string>& words) const {
+    std::vector<std::string> argv = {SCATTER_SWAYMSG, "-s", ipc_};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Run(argv);
 }
 
 void HeadlessCompositor::ResizeOutput(int width, int height) const {

@@ -27,6 +27,11 @@ class HeadlessCompositor {
     std::string OutputOf(pid_t pid) const;
     // The whole first output as the compositor shows it.
     Image Capture() const;
+    // The whole of the output `name` (HEADLESS-2, ...) as the compositor shows it.
+    Image Capture(const std::string& name) const;
+    // Runs the compositor command `words` ("create_output", "output
+    // HEADLESS-3 disable") through swaymsg.
+    void Command(const std::vector<std::string>& words) const;
     // Gives the first output a new size (its one window follows).
     void ResizeOutput(int width, int height) const;
     // Gives every keyboard the compositor configures the XKB layout `layout`
