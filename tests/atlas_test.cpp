@@ -280,7 +280,20 @@ TEST_F(AtlasTest, StoppedSweepsGoOnWithNoGapAndNoDuplicate) {
     for (int round = 0; round < 6 && kept < expected.size(); ++round) {
         const int stop = round < 4 ? SIGKILL : round == 4 ? SIGINT : SIGTERM;
         const pid_t pid = StartSweep(db, range, 2, err);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150 + random() % 700));
+        // Stopped at a random point after it has committed new rows, however
+        // fast the build draws (a sanitizer's is slower).
+        const std::size_t enough = kept + 1 + random() % 3000;
+        for (int wait = 0; wait < 1200; ++wait) {
+            const auto count = Rows(db, "SELECT count(*) FROM picture", true);
+            if (!count.empty() && std::stoul(count[0]) >= std::min(enough, expected.size() - 1))
+                break;
+            siginfo_t ended{};
+            if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                ended.si_pid == pid)
+                break; // it finished first (left to Wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
         kill(pid, stop);
         const int code = Wait(pid);
         const std::size_t now = Rows(db, all, true).size();
