@@ -78,18 +78,21 @@ bool ReadScreenPng(const char* path, std::vector<std::uint8_t>& indices) {
         std::fprintf(stderr, "cannot read %s: %s\n", path, image.message);
         return false;
     }
+    // The size first, so that a file of another size is never decoded (nor
+    // a huge one held in memory): a screen at a whole scale up to 64.
+    const int width = MaxX + 1, height = MaxY + 1;
+    const int scale = static_cast<int>(image.width / static_cast<png_uint_32>(width));
+    if (scale < 1 || scale > 64 || image.width != static_cast<png_uint_32>(scale * width) ||
+        image.height != static_cast<png_uint_32>(scale * height)) {
+        std::fprintf(stderr, "%s is %ux%u, not a %dx%d screen at a whole scale\n", path,
+                     image.width, image.height, width, height);
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
         std::fprintf(stderr, "cannot read %s: %s\n", path, image.message);
-        return false;
-    }
-    const int width = MaxX + 1, height = MaxY + 1;
-    const int scale = static_cast<int>(image.width) / width;
-    if (scale < 1 || image.width != static_cast<png_uint_32>(scale * width) ||
-        image.height != static_cast<png_uint_32>(scale * height)) {
-        std::fprintf(stderr, "%s is %ux%u, not a %dx%d screen at a whole scale\n", path,
-                     image.width, image.height, width, height);
         return false;
     }
     indices.assign(static_cast<std::size_t>(ScreenMaxHeight) * ScreenMaxWidth, 0);
