@@ -62,6 +62,8 @@ class Atlas {
     [[noreturn]] void Refuse(int code, const char* doing) const;
 
   private:
+    void Open(bool sweep, int passes);
+
     std::string path_;
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;

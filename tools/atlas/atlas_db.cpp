@@ -77,6 +77,18 @@ bool Statement::Step(const char* doing) {
 }
 
 Atlas::Atlas(const std::string& path, bool sweep, int passes) : path_(path) {
+    try {
+        Open(sweep, passes);
+    } catch (...) {
+        // Refused: nothing of the file stays open.
+        sqlite3_close(db_);
+        if (lockFd_ >= 0) close(lockFd_);
+        throw;
+    }
+}
+
+void Atlas::Open(bool sweep, int passes) {
+    const std::string& path = path_;
     struct stat status;
     const bool exists = stat(path.c_str(), &status) == 0;
     if (!exists && (!sweep || errno != ENOENT)) Fail(2, Name(path) + ": " + std::strerror(errno));
