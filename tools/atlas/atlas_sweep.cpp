@@ -182,7 +182,10 @@ int Sweep(const SweepOptions& options) {
     const int threads = std::max(1, options.threads);
     int code = 0;
     try {
-        for (auto& [build, chunks] : work) {
+        for (auto& entry : work) {
+            // Named, not bound: the lambdas below capture them.
+            const Build build = entry.first;
+            std::deque<Chunk>& chunks = entry.second;
             std::vector<Slot> slots(static_cast<std::size_t>(
                 std::min<std::size_t>(static_cast<std::size_t>(threads), chunks.size())));
             for (Slot& slot : slots)
