@@ -19,8 +19,11 @@
 #   ./go repository DIR
 #                      build the packages of every CPU and publish them in DIR
 #                      as an apt repository signed by SCATTER_REPOSITORY_KEY
-#   ./go web           build the web page into build-web/site/
-#   ./go serve [PORT]  build the web page and serve it on localhost (a free port by default)
+#   ./go web [--atlas DB]
+#                      build the web page into build-web/site/ (with DB, an atlas
+#                      of scatter-atlas, its gallery shows the day's best pictures)
+#   ./go serve [PORT] [--atlas DB]
+#                      build the web page and serve it on localhost (a free port by default)
 #   ./go fuzz [TARGET] [SECONDS]
 #                      run one fuzz target (or each in turn) for SECONDS (60)
 #   ./go verify [CLASS] [MILLIONS]
@@ -47,9 +50,9 @@ usage() {
     sed -n '3,/^set -euo/{/^#/s/^# \{0,1\}//p}' go >&2
 }
 
-# What building and running the programs needs.
+# What building and running the programs needs (SQLite for scatter-atlas).
 run_packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libwayland-dev libxkbcommon-dev libx11-dev
-              libxrandr-dev)
+              libxrandr-dev libsqlite3-dev)
 # What an install needs besides: the manual pages' converter.
 install_packages=(go-md2man)
 # What building the Debian packages needs besides (the rest of debian/control's
@@ -83,7 +86,7 @@ cpu_field() { # CPU FIELD: the table's column FIELD (1-5) for CPU, nothing if no
     cpu_rows | awk -v cpu="$1" -v field="$2" '$1 == cpu { print $field }'
 }
 mapfile -t cross_cpus < <(cpu_rows | awk '{ print $1 }')
-cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev)
+cross_libraries=(libc6 libstdc++6 libpng-dev libsdl2-dev libgtest-dev libgmock-dev libsqlite3-dev)
 cross_packages() { # [CPU...]: the packages of the CPUs given, all by default
     local cpu library
     [ $# -eq 0 ] && set -- "${cross_cpus[@]}"
@@ -183,10 +186,39 @@ check_format() {
     exit 1
 }
 
+# build_web [ATLAS]: the site; with ATLAS (a database of scatter-atlas), the
+# gallery's list of the day's best pictures from it, written by the host's
+# scatter-atlas export.
 build_web() {
+    local atlas=${1:-} best=""
     install_missing "${web_packages[@]}"
-    cmake --preset web >/dev/null
+    if [ -n "$atlas" ]; then
+        [ -f "$atlas" ] || { echo "./go: no atlas $atlas" >&2; exit 2; }
+        install_missing "${run_packages[@]}"
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$jobs" --target scatter-atlas
+        mkdir -p build-web
+        build/scatter-atlas export "$atlas" --output build-web/atlas.json
+        best=$PWD/build-web/atlas.json
+    fi
+    cmake --preset web -DSCATTER_GALLERY_BEST="$best" >/dev/null
     cmake --build --preset web -j "$jobs" --target site
+}
+
+# The atlas of `--atlas DB` among the arguments, as given from the caller's
+# folder; nothing without it.
+atlas_argument() {
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --atlas ]; then
+            [ $# -ge 2 ] || { echo "usage: --atlas DB" >&2; exit 2; }
+            case "$2" in
+                /*) echo "$2" ;;
+                *) echo "$called_from/$2" ;;
+            esac
+            return
+        fi
+        shift
+    done
 }
 
 # ./go verify cpus [COUNT]: the renderers of the other CPUs under qemu-user
@@ -402,16 +434,19 @@ case "${1:-}" in
         packaging/repository "$dir" build-package "${cross_cpus[@]/#/build-package-}"
         ;;
     web)
-        build_web
+        atlas=$(atlas_argument "${@:2}") || exit 2
+        build_web "$atlas"
         echo "The page is in build-web/site/: ./go serve shows it."
         ;;
     serve)
-        port=${2:-0}
+        port=0
+        [ $# -ge 2 ] && [ "$2" != --atlas ] && port=$2
         if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port > 65535)); then
             echo "usage: ./go serve [PORT]  (PORT a whole number 0-65535, 0 or none for a free one)" >&2
             exit 2
         fi
-        build_web
+        atlas=$(atlas_argument "${@:2}") || exit 2
+        build_web "$atlas"
         exec node web/serve.mjs build-web/site "$port"
         ;;
     help|-h|--help)

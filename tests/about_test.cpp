@@ -68,6 +68,8 @@ const Program Programs[] = {
     {"scatter87-background", SCATTER87_BACKGROUND, "-help", "--version"},
     {"scatter-background", SCATTER_BACKGROUND_INSTALLED, "-help", "--version"},
     {"scatter87-background", SCATTER87_BACKGROUND_INSTALLED, "--help", "-version"},
+    {"scatter-atlas", SCATTER_ATLAS, "--help", "--version"},
+    {"scatter-atlas", SCATTER_ATLAS_INSTALLED, "--help", "--version"},
 };
 
 TEST(About, EveryProgramAnswersHelpAndVersionWithoutADisplay) {

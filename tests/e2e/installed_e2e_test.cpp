@@ -161,6 +161,35 @@ TEST_P(Installed, RenderersDrawWhatTheBuildFolderOnesDraw) {
     EXPECT_NE(output.find(NotInitialised), std::string::npos) << output;
 }
 
+// The installed atlas, from an empty folder, finds its workers and their
+// driver files and sweeps what the build folder's renderers draw.
+TEST_P(Installed, AtlasSweepsWithItsInstalledWorkers) {
+    TempFolder empty;
+    std::string output;
+    ASSERT_EQ(Shell("cd '" + empty.Path() + "' && '" + (programs_ / "scatter-atlas").string() +
+                        "' sweep a.db --from 21:12:07.50 --to 21:12:07.52 --threads 2 && '" +
+                        (programs_ / "scatter-atlas").string() + "' top a.db --json --limit 6",
+                    output, empty),
+              0)
+        << output;
+    for (const auto& [build, renderer] :
+         {std::pair{"scatter", SCATTER_RENDER}, std::pair{"scatter87", SCATTER87_RENDER}}) {
+        for (const char* clock : {"21:12:07.50", "21:12:07.51", "21:12:07.52"}) {
+            SCOPED_TRACE(std::string(build) + " " + clock);
+            std::string rendered;
+            ASSERT_EQ(Shell(std::string("'") + renderer + "' --clock " + clock, rendered, empty),
+                      0);
+            const std::string parameters = rendered.substr(
+                rendered.find("A="), rendered.find(" colour=") - rendered.find("A="));
+            EXPECT_NE(output.find("{\"clock\":\"" + std::string(clock) + "\",\"build\":\"" + build +
+                                  "\""),
+                      std::string::npos)
+                << output;
+            EXPECT_NE(output.find(parameters), std::string::npos) << parameters << "\n" << output;
+        }
+    }
+}
+
 // The installed backgrounds, started from an empty folder, draw on the root
 // window the pictures of the clock they announce (their driver files found
 // from their own folder), and end with 0 on SIGTERM.
@@ -272,7 +301,7 @@ TEST_P(Installed, ManualPagesReadWellAt80Columns) {
     std::string output;
     for (const char* page :
          {"scatter", "scatter87", "scatter-render", "scatter87-render", "scatter-saver",
-          "scatter87-saver", "scatter-background", "scatter87-background"}) {
+          "scatter87-saver", "scatter-background", "scatter87-background", "scatter-atlas"}) {
         SCOPED_TRACE(page);
         const fs::path path = prefix_ / "share/man/man6" / (std::string(page) + ".6.gz");
         ASSERT_EQ(Shell("MANWIDTH=80 man --warnings -l '" + path.string() + "'", output, scratch),
@@ -353,7 +382,7 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
     for (const char* foreign : {"./go", "build/", "cmake", ".md"})
         EXPECT_EQ(readme.find(foreign), std::string::npos) << foreign;
     int programs = 0;
-    for (const char* folder : {"usr/games", "usr/libexec/scatter", "usr/libexec/xscreensaver"})
+    for (const char* folder : {"usr/games", "usr/libexec/xscreensaver", "usr/libexec/scatter"})
         for (const auto& entry : fs::directory_iterator(tree / folder)) {
             ++programs;
             ASSERT_EQ(Shell("readelf -S --wide '" + entry.path().string() + "'", output, scratch),
@@ -362,9 +391,9 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
                 EXPECT_EQ(output.find(section), std::string::npos)
                     << section << " in " << entry.path().filename();
         }
-    // The first stages and the programs themselves, the renderers, the
-    // backgrounds and the savers of both builds.
-    EXPECT_EQ(programs, 10);
+    // The programs' first stages and the programs themselves, renderers,
+    // backgrounds and savers of both builds, the atlas and its two workers.
+    EXPECT_EQ(programs, 13);
     // The programs' first stages load nothing but the C library before they
     // hold the signals: static, or dynamic with libc alone.
     for (const char* stage : {"usr/games/scatter", "usr/games/scatter87"}) {

@@ -324,7 +324,7 @@ async function checkForgivingAddress(page, base) {
 // more than the 5005 points of 5 passes, and pictures follow each other.
 async function checkPlusSign(page, base) {
     await page.goto(`${base}?passes=+5&clock=10:20:30.40&pace=20000`);
-    await waitFor(page, () => window.scatterRun.state === 'running', '?passes=+5 runs');
+    if (!await waitFor(page, () => window.scatterRun.state === 'running', '?passes=+5 runs')) return;
     await page.evaluate(() => {
         window.seenLines = { most: 0, pictures: new Set() };
         const look = () => {
