@@ -157,6 +157,11 @@ TEST_F(Launcher, SaysWhyTheProgramCannotStartAndEndsWithOne) {
         EXPECT_EQ(outcome.err, "scatter87: cannot start " + (root_ / c.shown).string() +
                                    "/libexec/scatter: " + c.reason + "\n");
     }
+    // Started with no arguments at all, not even a name: the program's name.
+    const Outcome nameless = RunStage(root_ / "missing/scatter", {}, {}, root_);
+    EXPECT_EQ(nameless.code, 1);
+    EXPECT_EQ(nameless.err, "scatter: cannot start " + (root_ / "missing").string() +
+                                "/libexec/scatter: No such file or directory\n");
 }
 
 } // namespace

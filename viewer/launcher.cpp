@@ -51,7 +51,14 @@ void Append(char* line, size_t size, size_t& length, const char* text, bool esca
 void SayCannotStart(const char* path, int error) {
     char line[PATH_MAX + 256];
     size_t length = 0;
-    Append(line, sizeof line - 1, length, program_invocation_short_name, true);
+    // The name it was started by; without one (an exec with no arguments at
+    // all), the program's own.
+    const char* name = program_invocation_short_name;
+    if (name == nullptr || *name == '\0') {
+        name = strrchr(SCATTER_LAUNCHED, '/');
+        name = name ? name + 1 : SCATTER_LAUNCHED;
+    }
+    Append(line, sizeof line - 1, length, name, true);
     Append(line, sizeof line - 1, length, ": cannot start ", false);
     Append(line, sizeof line - 1, length, path, true);
     Append(line, sizeof line - 1, length, ": ", false);
