@@ -19,6 +19,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/sdl/held_signals.h"
 #include "platform/sdl/internal.h"
 
 namespace sdl {
@@ -141,13 +142,19 @@ void InstallHandler(int number, void (*handler)(int)) {
 } // namespace
 
 // SIGPIPE is ignored: a write to a pipe whose reader has gone fails instead
-// of ending the program, which then ends with its own code.
+// of ending the program, which then ends with its own code. The handled
+// signals come blocked from the programs' first stage, so that one sent
+// while the program was still loading waits for its handler: unblocked here,
+// once the handlers exist, it is taken as any other (started directly,
+// nothing is blocked and this changes nothing).
 void InstallSignalHandlers() {
     StartWatchdog();
     InstallHandler(SIGINT, OnInterrupt);
     InstallHandler(SIGTERM, OnEndingSignal);
     InstallHandler(SIGHUP, OnEndingSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t held = HeldSignalSet();
+    pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 // SIGINT is Ctrl-Break; SIGTERM and SIGHUP end the program as a shell would

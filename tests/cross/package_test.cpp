@@ -84,8 +84,10 @@ TEST_F(CrossPackage, PreDependsOnSse2OnlyOnI386) {
 }
 
 TEST_F(CrossPackage, ProgramsAreOfTheCpuBesideTheirDriverFiles) {
-    for (const char* program : {"scatter", "scatter87", "scatter-render", "scatter87-render"}) {
-        const fs::path path = tree_ / "root/usr/games" / program;
+    for (const char* program :
+         {"games/scatter", "games/scatter87", "games/scatter-render", "games/scatter87-render",
+          "libexec/scatter/scatter", "libexec/scatter/scatter87"}) {
+        const fs::path path = tree_ / "root/usr" / program;
         ASSERT_TRUE(fs::is_regular_file(path)) << path;
         const Ran file = Command("file -b " + Quoted(path));
         ASSERT_EQ(file.code, 0);

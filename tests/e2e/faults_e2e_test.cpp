@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -173,6 +174,95 @@ TEST_P(IgnoredSignal, StaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, IgnoredSignal, ::testing::Values(SIGHUP, SIGINT, SIGTERM),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// --- a signal while the program starts ---
+
+// The program's shared libraries take milliseconds to load before any of its
+// code runs. What users start by the program's name holds the signals the
+// program handles until its handlers exist: SIGINT at a random moment of the
+// first 10 ms is taken as Ctrl-C at any other time, "^C" and 255, never the
+// end by the signal itself. The delays begin at 1 ms: the exec of even a
+// program whose first instruction blocks signals takes about 0.3 ms here
+// after the starter's fork, and a signal within that can only be held by
+// the starter. The delays drawn are printed with a failing run.
+TEST(Faults, SignalWhileStartingIsTakenByTheHandler) {
+    VirtualDisplay display(640, 480);
+    TempFolder folder;
+    CopyDriverFiles(folder.Path());
+    const unsigned seed = std::random_device{}();
+    std::cout << "seed " << seed << "\n";
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(1000, 10000); // microseconds after the exec
+    Launch launch;
+    launch.untilExec = true;
+    for (int run = 0; run < 50; ++run) {
+        const char* path = run % 2 ? SCATTER87_PROGRAM : SCATTER_PROGRAM;
+        const int after = delay(random);
+        SCOPED_TRACE(std::string(path) + ", SIGINT " + std::to_string(after) +
+                     " us after the exec");
+        Program program(path, {"30000"},
+                        {{"DISPLAY", display.Name()},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SCATTER_WINDOW", "640x480"}},
+                        folder.Path(), launch);
+        std::this_thread::sleep_for(std::chrono::microseconds(after));
+        kill(program.Pid(), SIGINT);
+        const std::optional<int> code = program.Wait(Patience);
+        ASSERT_TRUE(code.has_value()) << "still running after SIGINT";
+        EXPECT_EQ(*code, 255) << (*code < 0 ? "ended by the signal" : "");
+        EXPECT_EQ(program.Output(), "^C\n");
+        EXPECT_EQ(program.Errors(), "");
+    }
+}
+
+// The program itself (what the first stage starts), with the signals it
+// handles blocked and one of them already pending at its exec, as the first
+// stage hands a signal over: its handler takes it once installed. Started
+// directly with nothing blocked it ends on the signal as well.
+struct HeldCase {
+    const char* name;
+    bool blocked; // the handled signals blocked by the starter, the signal sent at once
+    int signal;
+    int code;
+    const char* output;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeldSignal : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldSignal, IsTakenOnceTheHandlersExist) {
+    const HeldCase& c = GetParam();
+    Session session(640, 480);
+    Launch launch;
+    if (c.blocked) {
+        launch.blockedSignals = {SIGINT, SIGTERM, SIGHUP};
+        launch.untilExec = true;
+        session.program =
+            std::make_unique<Program>(SCATTER_PROGRAM_ITSELF, std::vector<std::string>{"30000"},
+                                      Program::Environment{{"DISPLAY", session.display.Name()},
+                                                           {"WAYLAND_DISPLAY", std::nullopt},
+                                                           {"SCATTER_WINDOW", "640x480"}},
+                                      session.folder.Path(), launch);
+    } else {
+        session.Start(SCATTER_PROGRAM_ITSELF, {"30000"});
+    }
+    kill(session.program->Pid(), c.signal);
+    const std::optional<int> code = session.program->Wait(Seconds(10));
+    ASSERT_TRUE(code.has_value()) << "the signal was never taken";
+    EXPECT_EQ(*code, c.code);
+    EXPECT_EQ(session.program->Output(), c.output);
+    EXPECT_EQ(session.program->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HeldSignal,
+                         ::testing::Values(HeldCase{"HeldInt", true, SIGINT, 255, "^C\n"},
+                                           HeldCase{"HeldTerm", true, SIGTERM, 143, ""},
+                                           HeldCase{"HeldHup", true, SIGHUP, 129, ""},
+                                           HeldCase{"DirectInt", false, SIGINT, 255, "^C\n"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- the display server frozen or gone ---
 

@@ -391,9 +391,19 @@ TEST(Package, ControlFieldsCompressedDocumentsStrippedPrograms) {
                 EXPECT_EQ(output.find(section), std::string::npos)
                     << section << " in " << entry.path().filename();
         }
-    // The programs, renderers, backgrounds and savers of both builds, the
-    // atlas and its two workers.
-    EXPECT_EQ(programs, 11);
+    // The programs' first stages and the programs themselves, renderers,
+    // backgrounds and savers of both builds, the atlas and its two workers.
+    EXPECT_EQ(programs, 13);
+    // The programs' first stages load nothing but the C library before they
+    // hold the signals: static, or dynamic with libc alone.
+    for (const char* stage : {"usr/games/scatter", "usr/games/scatter87"}) {
+        ASSERT_EQ(Shell("readelf -d --wide '" + (tree / stage).string() + "'", output, scratch), 0);
+        std::istringstream entries(output);
+        for (std::string line; std::getline(entries, line);)
+            if (line.find("(NEEDED)") != std::string::npos) {
+                EXPECT_NE(line.find("[libc.so."), std::string::npos) << stage << ": " << line;
+            }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,10 +104,21 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         if (pipe2(closedPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         close(closedPipe[0]); // the reader is gone before the program starts
     }
+    // Closed by the exec (or the child's end): its reader then sees the end.
+    int execPipe[2] = {-1, -1};
+    if (launch.untilExec && pipe2(execPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     const bool asNobody = launch.asNobody && geteuid() == 0;
     const pid_t pid = fork();
     if (pid != 0) {
         if (closedPipe[1] >= 0) close(closedPipe[1]);
+        if (execPipe[0] >= 0) {
+            close(execPipe[1]);
+            char byte;
+            while (read(execPipe[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            close(execPipe[0]);
+        }
         return pid;
     }
     // The child: only async-signal-safe calls from here on.
@@ -115,6 +127,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     // Signals as a plain shell leaves them, whatever this test inherited.
     sigset_t none;
     sigemptyset(&none);
+    for (const int number : launch.blockedSignals)
+        sigaddset(&none, number);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT})
         signal(number, SIG_DFL);

@@ -32,6 +32,8 @@ struct Launch {
     bool closeInput = false, closeOutput = false, closeErrors = false; // left closed
     bool outputToClosedPipe = false; // standard output a pipe whose reader has gone
     std::vector<int> ignoredSignals; // inherited as ignored (SIG_IGN)
+    std::vector<int> blockedSignals; // inherited blocked
+    bool untilExec = false;          // Spawn returns once the program's exec has begun
     std::string workFolder;          // where it starts; the output folder when empty
     bool asNobody = false;           // runs as user and group 65534 when we are root
 };

@@ -20,11 +20,16 @@ bad=$(find "$work/fresh" \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 !
 [ -z "$bad" ] || fail "modes not for every user after an install under umask 077: $bad"
 [ -x "$prefix/games/scatter" ] && [ -f "$prefix/share/man/man6/scatter.6.gz" ] ||
     fail "no programs or manual pages in $prefix"
-for program in "$prefix"/games/* "$prefix"/libexec/xscreensaver/*; do
+for program in "$prefix"/games/* "$prefix"/libexec/scatter/* "$prefix"/libexec/xscreensaver/*; do
     readelf -S --wide "$program" | grep -Eq '\.(symtab|debug_info) ' && fail "$program is not stripped"
 done
 "$prefix/games/scatter-render" --clock 13:45:30.25 --passes 1 | grep -q '^picture 1 ' ||
     fail "the installed renderer does not draw"
+# The programs' first stages start the programs in libexec/scatter/.
+for program in scatter scatter87; do
+    "$prefix/games/$program" --version | grep -q "^$program " ||
+        fail "the installed $program does not start its program"
+done
 # Installed again over itself, then removed: the folders the first install
 # made go too.
 "$source/packaging/install" install "$build" "$prefix" > /dev/null || fail "the install over itself"

@@ -107,7 +107,7 @@ echo "upgraded: $old -> $now"
 
 echo "=== purged, scatter leaves nothing behind"
 chroot_run "$root" apt-get purge -y scatter > "$work/purge.log" 2>&1 || { tail -n 5 "$work/purge.log"; fail "apt-get purge"; }
-left=$(cd "$root" && find usr/games usr/share/games usr/libexec/xscreensaver usr/share/doc/scatter \
+left=$(cd "$root" && find usr/games usr/share/games usr/libexec/scatter usr/libexec/xscreensaver usr/share/doc/scatter \
     usr/share/man/man6 usr/share/applications usr/share/icons usr/share/metainfo usr/share/xscreensaver -name '*scatter*' 2> /dev/null || true)
 [ -z "$left" ] || fail "the purge left: $left"
 
