@@ -95,10 +95,14 @@ std::vector<std::string> Rows(const fs::path& db, const std::string& sql, bool m
         sqlite3_close(handle);
         return rows;
     }
+    // A sweep that was just killed may have left its log to be replayed:
+    // wait for that rather than read nothing.
+    sqlite3_busy_timeout(handle, 10000);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK && !mayFail)
         ADD_FAILURE() << sql << ": " << sqlite3_errmsg(handle);
-    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while (statement != nullptr && (step = sqlite3_step(statement)) == SQLITE_ROW) {
         std::string row;
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             if (i > 0) row += '|';
@@ -107,6 +111,8 @@ std::vector<std::string> Rows(const fs::path& db, const std::string& sql, bool m
         }
         rows.push_back(row);
     }
+    if (statement != nullptr && step != SQLITE_DONE && !mayFail)
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(handle);
     sqlite3_finalize(statement);
     sqlite3_close(handle);
     return rows;
@@ -296,7 +302,8 @@ TEST_F(AtlasTest, StoppedSweepsGoOnWithNoGapAndNoDuplicate) {
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
         kill(pid, stop);
         const int code = Wait(pid);
-        const std::size_t now = Rows(db, all, true).size();
+        // The sweep has ended: its atlas must be readable, whatever stopped it.
+        const std::size_t now = Rows(db, all).size();
         EXPECT_GE(now, kept) << "round " << round;
         if (code == 0) break; // it finished first
         EXPECT_EQ(code, 128 + stop) << Slurp(err);

@@ -42,15 +42,8 @@ std::string BackgroundHelp(std::string_view program) {
            "HH:MM:SS.hh), from which a renderer draws the same pictures. Each option may\n"
            "also be written with two dashes.\n"
            "\n"
-           "  -same           the same picture on every monitor\n"
-           "  -passes N       colour passes per picture, 1 to " +
-           std::to_string(LargestPassCount) +
-           " (12)\n"
-           "  -pace N         points drawn per second on each monitor, 1 to " +
-           std::to_string(LargestPace) +
-           "\n"
-           "  -adapter NAME   cga, mcga, ega, ega64, egamono, herc, vga (the default) or\n"
-           "                  pc3270\n"
+           "  -same           the same picture on every monitor\n" +
+           DrawingOptionsHelp("points drawn per second on each monitor") +
            "  -help           print this help and exit\n"
            "  -version        print the version and exit\n"
            "\n"

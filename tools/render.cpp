@@ -10,6 +10,7 @@
 #include "platform/about.h"
 #include "platform/display/setting_forms.h"
 #include "platform/files/png.h"
+#include "platform/graphics/adapters.h"
 #include "platform/graphics/driver_file.h"
 #include "platform/memory/memory.h"
 #include "platform/picture_line.h"
@@ -88,8 +89,10 @@ std::string Help(std::string_view program) {
            "arithmetic draws them, and prints what was drawn or writes PNG pictures.\n"
            "\n"
            "  --clock HH:MM:SS.hh  the time of day read at start-up (now if not given)\n"
-           "  --adapter NAME       cga, mcga, ega, ega64, egamono, herc, vga (the default)\n"
-           "                       or pc3270\n"
+           "  --adapter NAME       one of " +
+           AdapterNames() +
+           "\n"
+           "                       (vga by default)\n"
            "  --passes N           colour passes per picture, 1 to 32767 (12)\n"
            "  --pictures K         how many pictures, 1 to 2147483648 (1)\n"
            "  --pixels             print every pixel drawn as COLUMN ROW COLOUR\n"

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/display/setting_forms.h"
+#include "platform/graphics/adapters.h"
 #include "platform/quoted.h"
 
 namespace {
@@ -96,6 +97,18 @@ std::string ParseSaverOptions(std::span<const std::string_view> args, const char
     return {};
 }
 
+std::string DrawingOptionsHelp(std::string_view paceWhat) {
+    return "  -passes N       colour passes per picture, 1 to " + std::to_string(LargestPassCount) +
+           " (12)\n"
+           "  -pace N         " +
+           std::string(paceWhat) + ", 1 to " + std::to_string(LargestPace) +
+           "\n"
+           "  -adapter NAME   one of " +
+           AdapterNames() +
+           "\n"
+           "                  (vga by default)\n";
+}
+
 std::string SaverUsage(std::string_view program) {
     return "usage: " + std::string(program) +
            " [-root] [-window-id ID] [-passes N] [-pace N] [-adapter NAME] | -help | -version";
@@ -109,15 +122,8 @@ std::string SaverHelp(std::string_view program) {
            "Each option may also be written with two dashes.\n"
            "\n"
            "  -root           draw on the root window\n"
-           "  -window-id ID   draw into the window ID (decimal, or hexadecimal after 0x)\n"
-           "  -passes N       colour passes per picture, 1 to " +
-           std::to_string(LargestPassCount) +
-           " (12)\n"
-           "  -pace N         points drawn per second, 1 to " +
-           std::to_string(LargestPace) +
-           "\n"
-           "  -adapter NAME   cga, mcga, ega, ega64, egamono, herc, vga (the default) or\n"
-           "                  pc3270\n"
+           "  -window-id ID   draw into the window ID (decimal, or hexadecimal after 0x)\n" +
+           DrawingOptionsHelp("points drawn per second") +
            "  -help           print this help and exit\n"
            "  -version        print the version and exit\n"
            "\n"

@@ -41,6 +41,10 @@ std::string ParseDrawingOption(std::string_view option, std::string_view value,
 std::string ParseSaverOptions(std::span<const std::string_view> args, const char* daemonWindow,
                               SaverOptions& options);
 
+// What -help says of -passes, -pace and -adapter, for the savers and the
+// backgrounds; `paceWhat` says what the pace counts.
+std::string DrawingOptionsHelp(std::string_view paceWhat);
+
 // The one-line usage of the saver named `program`.
 std::string SaverUsage(std::string_view program);
 // What -help prints: the usage and every option.

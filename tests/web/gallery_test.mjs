@@ -14,7 +14,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchChromium, nativePicture, startServer } from './harness.mjs';
+import { launchChromium, makeChecks, nativePicture, startServer } from './harness.mjs';
 import { randomClock } from './clocks.mjs';
 
 const [siteDir, nativeDir, givenClock] = process.argv.slice(2);
@@ -23,20 +23,7 @@ if (!siteDir || !nativeDir) {
     process.exit(2);
 }
 
-const failures = [];
-function check(ok, what) {
-    if (!ok) failures.push(what);
-    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-    return ok;
-}
-async function waitFor(page, test, what, timeout = 60000, arg = null) {
-    try {
-        await page.waitForFunction(test, arg, { timeout });
-        return true;
-    } catch {
-        return check(false, `${what} (timed out)`);
-    }
-}
+const { check, waitFor, finish } = makeChecks(60000);
 
 const shots = process.env.SCATTER_PAGE_SHOTS;
 if (shots) mkdirSync(shots, { recursive: true });
@@ -174,5 +161,4 @@ try {
     server.kill();
     rmSync(scratch, { recursive: true, force: true });
 }
-console.log(failures.length ? `${failures.length} checks failed` : 'all checks passed');
-process.exit(failures.length ? 1 : 0);
+finish();

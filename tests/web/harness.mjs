@@ -1,6 +1,6 @@
 // What the page's tests and the measuring tool share: the browser to drive,
-// the page's static server, and the native renderer's pictures to compare
-// the page's canvas with.
+// the page's static server, the native renderer's pictures to compare the
+// page's canvas with, and the record of a test's checks.
 import { chromium } from 'playwright-core';
 import { execFile, spawn } from 'node:child_process';
 import { accessSync, constants, readFileSync } from 'node:fs';
@@ -113,4 +113,30 @@ export function differingPixels(native, n, shown) {
         }
     }
     return { count, first };
+}
+
+// The checks of one test run: check(ok, what) prints and records one,
+// waitFor(page, test, what, timeout, arg) waits for `test` to hold in the
+// page (a failed check when it does not within `timeout` ms), and finish()
+// prints how many failed and ends the process, with 1 if any did.
+export function makeChecks(defaultTimeout) {
+    const failures = [];
+    function check(ok, what) {
+        if (!ok) failures.push(what);
+        console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+        return ok;
+    }
+    async function waitFor(page, test, what, timeout = defaultTimeout, arg = null) {
+        try {
+            await page.waitForFunction(test, arg, { timeout });
+            return true;
+        } catch {
+            return check(false, `${what} (timed out)`);
+        }
+    }
+    function finish() {
+        console.log(failures.length ? `${failures.length} checks failed` : 'all checks passed');
+        process.exit(failures.length ? 1 : 0);
+    }
+    return { check, waitFor, finish };
 }

@@ -25,7 +25,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { differingPixels, launchChromium, nativePicture, startServer } from './harness.mjs';
+import { differingPixels, launchChromium, makeChecks, nativePicture, startServer } from './harness.mjs';
 import { adapterNames } from './adapters.mjs';
 import { randomClock } from './clocks.mjs';
 import { decodePng } from './png.mjs';
@@ -63,21 +63,7 @@ async function snapshot(page) {
     });
 }
 
-const failures = [];
-function check(ok, what) {
-    if (!ok) failures.push(what);
-    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-    return ok;
-}
-
-async function waitFor(page, test, what, timeout = 10000, arg = null) {
-    try {
-        await page.waitForFunction(test, arg, { timeout });
-        return true;
-    } catch {
-        return check(false, `${what} (timed out)`);
-    }
-}
+const { check, waitFor, finish } = makeChecks(10000);
 
 const ended = () => window.scatterRun.state === 'ended';
 const message = (page) => page.locator('#message').textContent();
@@ -852,5 +838,4 @@ try {
     server.kill();
     rmSync(scratch, { recursive: true, force: true });
 }
-console.log(failures.length ? `${failures.length} checks failed` : 'all checks passed');
-process.exit(failures.length ? 1 : 0);
+finish();
