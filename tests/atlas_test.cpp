@@ -25,19 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/command_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -47,16 +39,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// Runs `command` through the shell in `folder`, ended after `deadline`
-// seconds (code 124).
-Outcome RunIn(const fs::path& folder, const std::string& command, int deadline = 120) {
-    const fs::path out = folder / "stdout", err = folder / "stderr";
-    const std::string line = "cd '" + folder.string() + "' && timeout -k 2 " +
-                             std::to_string(deadline) + " " + command + " >'" + out.string() +
-                             "' 2>'" + err.string() + "'";
-    const int status = std::system(line.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-}
+// How long a command of these tests may take (seconds) before it is ended.
+constexpr int Deadline = 120;
 
 std::string Q(const fs::path& path) {
     return "'" + path.string() + "'";
@@ -204,23 +188,13 @@ bool WriteRgba(const fs::path& path, png_image image, const std::vector<png_byte
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
-class AtlasTest : public ::testing::Test {
+// A file made read-only by a test is removed with the folder.
+class AtlasTest : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("scatter-atlas-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        // A file made read-only by a test is removed with the folder.
-        fs::remove_all(folder_);
-    }
-    Outcome Atlas(const std::string& arguments, int deadline = 120) {
+    AtlasTest() : ScratchFolderTest("scatter-atlas-") {}
+    Outcome Atlas(const std::string& arguments, int deadline = Deadline) {
         return RunIn(folder_, std::string("'") + SCATTER_ATLAS + "' " + arguments, deadline);
     }
-    fs::path folder_;
 };
 
 TEST_F(AtlasTest, SweepGivesTheMeasuresOfTheRenderersPixels) {

@@ -19,57 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/command_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-    int code;
-    std::string out, err;
-};
 
 // How long a renderer may take before it counts as never ending: far more
 // than any run here needs, even under a sanitizer on a loaded machine.
 constexpr int Deadline = 60; // seconds
 
-// Runs `command` through the shell in a fresh temporary directory, its
-// standard output into `output` (a file of the folder unless given). A run
-// still going after `deadline` seconds is ended: code 124, and its standard
-// error says so.
-Outcome RunIn(const fs::path& folder, const std::string& command, fs::path output = {},
-              int deadline = Deadline) {
-    const fs::path out = folder / "stdout", err = folder / "stderr";
-    if (output.empty()) output = out;
-    const std::string line = "cd '" + folder.string() + "' && timeout -k 2 " +
-                             std::to_string(deadline) + " " + command + " >'" + output.string() +
-                             "' 2>'" + err.string() + "'";
-    const int status = std::system(line.c_str());
-    auto slurp = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string errors = slurp(err);
-    if (code == 124) errors += "(still running after " + std::to_string(deadline) + " s)";
-    return {code, slurp(out), errors};
-}
-
-class RenderTest : public ::testing::Test {
+class RenderTest : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("scatter-render-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    RenderTest() : ScratchFolderTest("scatter-render-") {}
     Outcome Render(const char* program, const std::string& options, fs::path output = {},
                    int deadline = Deadline) {
-        return RunIn(folder_, std::string("'") + program + "' " + options, std::move(output),
-                     deadline);
+        return RunIn(folder_, std::string("'") + program + "' " + options, deadline,
+                     std::move(output));
     }
-    fs::path folder_;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
