@@ -65,12 +65,18 @@ message=$("$source/packaging/install" uninstall "$build" "$prefix" 2>&1) || stat
 
 # A user who may not write the prefix and has no sudo: told before anything
 # is built, with the way to install into a folder of theirs.
+# The scripts run as that user from a copy in a folder every user may enter:
+# the tree and the build may be in a folder of root's alone (a clone in
+# mktemp -d's 0700 folder).
 if [ "$(id -u)" -eq 0 ] && ! command -v sudo > /dev/null; then
-    mkdir -p "$work/roots"
-    chmod 0755 "$work" "$work/roots"
+    shared=$(mktemp -d /tmp/scatter-install-check.XXXXXX)
+    trap 'rm -rf "$shared"' EXIT
+    cp -r "$source/go" "$source/packaging" "$source/cmake" "$shared/"
+    mkdir -p "$shared/roots"
+    chmod -R a+rX "$shared"
     status=0
     message=$(setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        "$source/packaging/install" check "$work/roots/prefix" 2>&1) || status=$?
+        "$shared/packaging/install" check "$shared/roots/prefix" 2>&1) || status=$?
     [ "$status" -eq 1 ] || fail "the check as nobody gave exit code $status: $message"
     case "$message" in
         *"sudo is not installed"*"./go install ~/.local"*) ;;
@@ -80,8 +86,8 @@ if [ "$(id -u)" -eq 0 ] && ! command -v sudo > /dev/null; then
     # up or builds.
     status=0
     message=$(setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        "$source/go" install "$work/roots/prefix" 2>&1) || status=$?
-    [ "$status" -eq 1 ] && [[ "$message" == "cannot install into $work/roots/prefix: "* ]] ||
+        "$shared/go" install "$shared/roots/prefix" 2>&1) || status=$?
+    [ "$status" -eq 1 ] && [[ "$message" == "cannot install into $shared/roots/prefix: "* ]] ||
         fail "./go install as nobody gave exit code $status and said: $message"
 else
     echo "not root or sudo installed: the check of a user without sudo is not run"
